@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/scene/handle.hpp"
+#include "platform/scene/routine.hpp"
+
+namespace ink {
+
+class Engine;
+class SceneObject;
+struct ContactEvent;
+struct TriggerEvent;
+
+// Behaviour attached to a scene object. The engine calls the hooks below; each states what it may
+// rely on. The order of a whole frame is written once, in Engine::RunFrame.
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  SceneObject& Object() const { return *object_; }
+  Engine& GetEngine() const;
+
+  // The enabled flag. A disabled component gets no per-frame step; its sequences keep running.
+  bool IsEnabled() const { return isEnabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, and its object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+  // Stops one sequence of this component, or all of them, without running their remaining steps.
+  void StopRoutine(const Routine& routine);
+  void StopAllRoutines();
+
+ protected:
+  // Creation step: runs once, when the object is first active in the hierarchy (for a loaded scene,
+  // after the whole scene exists, before any before-first-frame step). Fields set by the data are in
+  // place; sibling components may not have run their own creation step yet.
+  virtual void OnCreate() {}
+  // Before-first-frame step: runs once, before the first per-frame step, after every creation step
+  // of the scene. Every object of the scene exists and is set up.
+  virtual void OnStart() {}
+  // Per-frame step, every frame while active and enabled; GetEngine().DeltaTime() is this frame's time.
+  virtual void OnUpdate() {}
+  // The component became active and enabled / stops being so (deactivation, disabling, destruction).
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  // The object is being removed (end of frame, or scene change). Other objects may already be gone.
+  virtual void OnDestroy() {}
+  // Physics events, delivered after the step in which they happened, to the components of the
+  // collider's object and of its body's object.
+  virtual void OnContact(const ContactEvent& /*event*/) {}
+  virtual void OnTriggerEnter(const TriggerEvent& /*event*/) {}
+  virtual void OnTriggerExit(const TriggerEvent& /*event*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  friend class PhysicsWorld;
+
+  SceneObject* object_ = nullptr;
+  bool isEnabled_ = true;
+  bool isCreated_ = false;
+  bool isStarted_ = false;
+  bool isEnableNotified_ = false;  // OnEnable has run without a matching OnDisable
+};
+
+}  // namespace ink

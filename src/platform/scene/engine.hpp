@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/log.hpp"
+#include "platform/base/random.hpp"
+#include "platform/base/trace_sink.hpp"
+#include "platform/scene/handle.hpp"
+#include "platform/scene/routine.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace ink {
+
+class Camera;
+class Input;
+class PhysicsWorld;
+class PrefStore;
+class UiSystem;
+
+// The virtual phone screen in pixels; the layout never depends on the window.
+struct ScreenSize {
+  int width = 1080;
+  int height = 1920;
+};
+
+// Where scenes come from: the data loader implements it.
+class SceneSource {
+ public:
+  virtual ~SceneSource() = default;
+  // The build's scenes in order: the boot scene, the levels, the finale.
+  virtual const std::vector<std::string>& SceneNames() const = 0;
+  // Builds the named scene's objects into the engine (which has just emptied itself).
+  virtual void Instantiate(std::string_view name, Engine& engine) = 0;
+};
+
+struct EngineDef {
+  ScreenSize screen;
+  double fixedStep = 0.02;     // seconds of game time per physics step
+  int maxStepsPerFrame = 8;    // a stalled frame runs at most this many steps; the rest is dropped
+  std::uint64_t randomSeed = 1;
+};
+
+// One running game: the scene's objects, its clock, its physics world, its sequences and the
+// services the host lends it (scene source, store, trace), which must outlive the engine.
+class Engine {
+ public:
+  explicit Engine(const EngineDef& def);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  // ---- Services --------------------------------------------------------------------------------
+  void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
+  void SetStore(PrefStore* store) { store_ = store; }
+  void SetTrace(TraceSink* trace) { trace_ = trace; }
+  // Called once per frame after everything else: the renderer draws here.
+  void SetDrawHook(std::function<void(Engine&)> hook) { drawHook_ = std::move(hook); }
+
+  Log& GetLog() { return log_; }
+  Random& GetRandom() { return random_; }
+  Input& GetInput() { return *input_; }
+  Scheduler& GetScheduler() { return scheduler_; }
+  PhysicsWorld& GetPhysics() { return *physics_; }
+  UiSystem& GetUi() { return *ui_; }
+  PrefStore& GetStore() { return *store_; }
+  TraceSink* GetTrace() const { return trace_; }
+  ScreenSize Screen() const { return def_.screen; }
+  const EngineDef& Def() const { return def_; }
+  ObjectRegistry& Registry() { return registry_; }
+
+  // The main camera: the active Camera component that registered itself last; null when none.
+  Camera* MainCamera() const { return mainCamera_; }
+  void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
+
+  // ---- Time (seconds of game time) --------------------------------------------------------------
+  float DeltaTime() const { return deltaTime_; }
+  float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+  double Time() const { return time_; }
+  float TimeScale() const { return timeScale_; }
+  void SetTimeScale(float scale) { timeScale_ = scale; }
+  std::int64_t FrameCount() const { return frame_; }
+
+  // Runs one frame of `frameSeconds` real seconds. The order of a frame is defined here alone.
+  void RunFrame(float frameSeconds);
+
+  // ---- Objects ----------------------------------------------------------------------------------
+  // A new object outside the scene: no hooks run until it is attached.
+  std::unique_ptr<SceneObject> NewObject(std::string name);
+  // Puts objects into the scene (under `parent`, or as roots) and then activates them: the creation
+  // step of every component of all of them runs after all are in place.
+  void Attach(std::vector<std::unique_ptr<SceneObject>> objects, SceneObject* parent = nullptr);
+  SceneObject& Attach(std::unique_ptr<SceneObject> object, SceneObject* parent = nullptr);
+  // An empty object attached at once.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Removes the object and its children at the end of this frame, or of the frame in which
+  // `delaySeconds` of game time have passed.
+  void Destroy(SceneObject& object, float delaySeconds = 0);
+  // Keeps a root object (and its children) alive when another scene loads.
+  void KeepAcrossLoads(SceneObject& object);
+
+  // Lookups in scene order. By name and by tag only active objects count.
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  // An object by full path ("/Root/Child"), active or not; null when none.
+  SceneObject* FindPath(std::string_view path) const;
+  template <class T>
+  T* FindComponent() const {
+    T* found = nullptr;
+    VisitActive([&](SceneObject& object) {
+      if (found == nullptr) {
+        found = object.Get<T>();
+      }
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindComponents() const {
+    std::vector<T*> found;
+    VisitActive([&](SceneObject& object) {
+      for (const auto& component : object.Components()) {
+        if (auto* typed = dynamic_cast<T*>(component.get())) {
+          found.push_back(typed);
+        }
+      }
+      return true;
+    });
+    return found;
+  }
+  const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+  // Visits every object in scene order (depth first); the visitor returns false to stop.
+  void Visit(const std::function<bool(SceneObject&)>& visitor) const;
+  void VisitActive(const std::function<bool(SceneObject&)>& visitor) const;
+
+  // ---- Scenes -----------------------------------------------------------------------------------
+  // Loads a scene at the end of this frame; its objects replace the current scene's.
+  void LoadScene(std::string name);
+  // Loads at once (boot, tests). Not from inside a component's step.
+  void LoadSceneNow(std::string name);
+  bool CanLoadScene(std::string_view name) const;
+  int SceneCount() const;
+  const std::string& ActiveSceneName() const { return activeScene_; }
+
+  // ---- Called by SceneObject and Component -------------------------------------------------------
+  void OnActiveChanged(SceneObject& object, bool wasActiveInHierarchy);
+  void OnComponentAdded(SceneObject& object, Component& component);
+  void OnEnabledChanged(Component& component);
+
+ private:
+  friend class SceneObject;
+
+  void Activate(SceneObject& object);
+  void Deactivate(SceneObject& object);
+  void RunStarts();
+  void RunUpdates(SceneObject& object);
+  void RunDestroys();
+  void RemoveNow(SceneObject& object);
+  void DestroyTree(SceneObject& object);
+  void ApplySceneLoad(const std::string& name);
+
+  EngineDef def_;
+  Log log_;
+  Random random_;
+  ObjectRegistry registry_;
+  Scheduler scheduler_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<UiSystem> ui_;
+  SceneSource* sceneSource_ = nullptr;
+  PrefStore* store_ = nullptr;
+  TraceSink* trace_ = nullptr;
+  Camera* mainCamera_ = nullptr;
+  std::function<void(Engine&)> drawHook_;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Ref<Component>> pendingStarts_;
+  struct DelayedDestroy {
+    ObjectRef object;
+    double time;
+  };
+  std::vector<DelayedDestroy> destroys_;
+  std::vector<ObjectRef> removeNow_;  // scratch for the end-of-frame removal
+
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool hasPendingScene_ = false;
+
+  double time_ = 0;
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  float timeScale_ = 1;
+  std::int64_t frame_ = 0;
+};
+
+}  // namespace ink

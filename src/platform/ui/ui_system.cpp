@@ -1,0 +1,7 @@
+#include "platform/ui/ui_system.hpp"
+
+namespace ink {
+
+void UiSystem::RoutePointer() {}
+
+}  // namespace ink
