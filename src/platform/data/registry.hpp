@@ -131,6 +131,13 @@ class ComponentType {
     handlers_.push_back({std::move(name), false, [op](Component& c, int) { (static_cast<C&>(c).*op)(); }});
     return *this;
   }
+  // A bool handler is bound with an integer argument: 0 is false, anything else true.
+  template <class C>
+  ComponentType& Handler(std::string name, void (C::*op)(bool)) {
+    handlers_.push_back(
+        {std::move(name), true, [op](Component& c, int arg) { (static_cast<C&>(c).*op)(arg != 0); }});
+    return *this;
+  }
   template <class C>
   ComponentType& Handler(std::string name, void (C::*op)(int)) {
     handlers_.push_back({std::move(name), true, [op](Component& c, int arg) { (static_cast<C&>(c).*op)(arg); }});
