@@ -1,0 +1,407 @@
+#include "platform/store/pref_store.hpp"
+
+#include <SDL.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/base/log.hpp"
+#include "platform/base/trace_sink.hpp"
+
+namespace ink {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The schema, one step per version: step i brings a database at user_version i to i + 1, and runs in
+// the same transaction as the version bump. Steps are only ever appended; a released step is never
+// edited, so a store from any earlier release can be brought forward.
+constexpr const char* kMigrations[] = {
+    // 1: one row per key. STRICT keeps each value's storage class exactly as written (an integer stays
+    // an integer, a text stays a text), which is what makes the store typed.
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+// The shape of every table a database holds, one line per column; two databases with the same text
+// have the same tables.
+constexpr const char* kSchemaShapeQuery =
+    "SELECT m.type, m.name, p.cid, p.name, p.type, p.\"notnull\", p.pk"
+    " FROM sqlite_schema AS m LEFT JOIN pragma_table_info(m.name) AS p"
+    " WHERE m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.type, m.name, p.cid";
+
+// What the aside rename takes along with the database: its journals and WAL index, so that a fresh
+// store made at the old path never replays another file's journal.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Errors that say the file's content is not a usable database of any kind. Every other error (locked,
+// unreadable, out of space...) says nothing about the content: such a file is left as it is.
+bool IsDamage(int code) {
+  code &= 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+std::string ErrorText(sqlite3* db) {
+  return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// Runs `sql` and returns every row, columns joined by '|' and rows ended by '\n'; on failure the
+// SQLite error code.
+int QueryRows(sqlite3* db, const char* sql, std::string& rows) {
+  sqlite3_stmt* statement = nullptr;
+  int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  rows.clear();
+  while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+      if (column > 0) {
+        rows += '|';
+      }
+      if (const unsigned char* text = sqlite3_column_text(statement, column)) {
+        rows += reinterpret_cast<const char*>(text);
+      }
+    }
+    rows += '\n';
+    code = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+int Exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Brings `db` from `version` to kSchemaVersion, one committed transaction per step.
+int Migrate(sqlite3* db, int version) {
+  for (; version < kSchemaVersion; ++version) {
+    int code = Exec(db, "BEGIN IMMEDIATE");
+    if (code == SQLITE_OK) {
+      code = Exec(db, kMigrations[version]);
+    }
+    if (code == SQLITE_OK) {
+      code = Exec(db, "PRAGMA user_version = " + std::to_string(version + 1));
+    }
+    if (code == SQLITE_OK) {
+      code = Exec(db, "COMMIT");
+    }
+    if (code != SQLITE_OK) {
+      if (sqlite3_get_autocommit(db) == 0) {
+        Exec(db, "ROLLBACK");
+      }
+      return code;
+    }
+  }
+  return SQLITE_OK;
+}
+
+// The table shapes a store of ours has at `version`, made by running the migrations in memory.
+std::optional<std::string> ExpectedShape(int version) {
+  sqlite3* db = nullptr;
+  std::string shape;
+  int code = sqlite3_open(":memory:", &db);
+  for (int step = 0; code == SQLITE_OK && step < version; ++step) {
+    code = Exec(db, kMigrations[step]);
+  }
+  if (code == SQLITE_OK) {
+    code = QueryRows(db, kSchemaShapeQuery, shape);
+  }
+  sqlite3_close(db);
+  return code == SQLITE_OK ? std::optional(std::move(shape)) : std::nullopt;
+}
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+  fs::path result = path;
+  result += suffix;
+  return result;
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// Renames the database at `path` and its companions to the first free "<path>.corrupt-<N>". Returns
+// the new name, or nothing (with `problem` set) when the file could not be moved.
+std::optional<fs::path> MoveAside(const fs::path& path, std::string& problem) {
+  fs::path aside;
+  for (int n = 1; aside.empty() || Exists(aside); ++n) {
+    aside = WithSuffix(path, ".corrupt-" + std::to_string(n));
+  }
+  std::error_code error;
+  fs::rename(path, aside, error);
+  for (const char* suffix : kCompanionSuffixes) {
+    if (!error && Exists(WithSuffix(path, suffix))) {
+      fs::rename(WithSuffix(path, suffix), WithSuffix(aside, suffix), error);
+    }
+  }
+  if (error) {
+    problem = error.message();
+    return std::nullopt;
+  }
+  return aside;
+}
+
+// Texts keep every byte, embedded zeros included.
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                         : std::string();
+}
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // An empty view may have no data pointer, and SQLite binds a null pointer as NULL, not as "".
+  sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                      SQLITE_UTF8);
+}
+
+}  // namespace
+
+enum class PrefStore::AttachResult {
+  Ready,     // the database is open, current and loaded
+  Foreign,   // the file is not a store of ours this version can use: move it aside
+  Unusable,  // the file cannot be used now; leave it alone and run in memory
+};
+
+PrefStore::PrefStore(Log& log, std::filesystem::path path) : log_(log), path_(std::move(path)) {}
+
+PrefStore::~PrefStore() {
+  Detach();
+}
+
+fs::path PrefStore::DefaultPath() {
+  if (char* folder = SDL_GetPrefPath("inkbounce", "inkbounce")) {
+    fs::path path = fs::path(folder) / "progress.db";
+    SDL_free(folder);
+    return path;
+  }
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "inkbounce" / "progress.db";
+}
+
+std::unique_ptr<PrefStore> PrefStore::InMemory(Log& log) {
+  return std::unique_ptr<PrefStore>(new PrefStore(log, {}));
+}
+
+std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& path, Log& log) {
+  std::unique_ptr<PrefStore> store(new PrefStore(log, path));
+  const std::string name = "Preference store " + path.string();
+  std::error_code error;
+  if (path.has_parent_path()) {
+    fs::create_directories(path.parent_path(), error);
+  }
+  if (error) {
+    log.Warning(name + ": cannot create its folder (" + error.message() +
+                "); progress is kept in memory only");
+    return store;
+  }
+  std::string problem;
+  AttachResult result = store->Attach(problem);
+  if (result == AttachResult::Foreign) {
+    store->Detach();
+    std::string moveProblem;
+    std::optional<fs::path> aside = MoveAside(path, moveProblem);
+    if (!aside) {
+      log.Warning(name + " " + problem + " and cannot be moved aside (" + moveProblem +
+                  "); progress is kept in memory only");
+      return store;
+    }
+    log.Warning(name + " " + problem + "; kept it as " + aside->string() + " and started a fresh store");
+    result = store->Attach(problem);
+  }
+  if (result != AttachResult::Ready) {
+    store->Detach();
+    log.Warning(name + " " + problem + "; progress is kept in memory only");
+  }
+  return store;
+}
+
+PrefStore::AttachResult PrefStore::Attach(std::string& problem) {
+  auto fail = [&](int code, std::string_view doing) {
+    problem = std::string(doing) + " (" + ErrorText(db_) + ")";
+    return IsDamage(code) ? AttachResult::Foreign : AttachResult::Unusable;
+  };
+  // With URI names enabled (as Debian builds SQLite), a relative name starting "file:" would be taken
+  // for a URI; "./" keeps every name a plain path.
+  const fs::path file = path_.is_relative() ? fs::path(".") / path_ : path_;
+  int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (code != SQLITE_OK) {
+    return fail(code, "cannot be opened");
+  }
+  if (sqlite3_db_readonly(db_, "main") != 0) {
+    problem = "is read-only";
+    return AttachResult::Unusable;
+  }
+
+  std::string rows;
+  if ((code = QueryRows(db_, "PRAGMA quick_check", rows)) != SQLITE_OK) {
+    return fail(code, "cannot be read");
+  }
+  if (rows != "ok\n") {
+    problem = "is damaged (" + rows.substr(0, rows.find('\n')) + ")";
+    return AttachResult::Foreign;
+  }
+  if ((code = QueryRows(db_, "PRAGMA user_version", rows)) != SQLITE_OK) {
+    return fail(code, "cannot be read");
+  }
+  const int version = std::atoi(rows.c_str());
+  if (version < 0 || version > kSchemaVersion) {
+    problem = "has schema version " + rows.substr(0, rows.find('\n')) + ", which this version of the game (" +
+              std::to_string(kSchemaVersion) + ") cannot read";
+    return AttachResult::Foreign;
+  }
+  std::optional<std::string> expected = ExpectedShape(version);
+  if (!expected) {
+    problem = "cannot be checked (out of memory)";
+    return AttachResult::Unusable;
+  }
+  if ((code = QueryRows(db_, kSchemaShapeQuery, rows)) != SQLITE_OK) {
+    return fail(code, "cannot be read");
+  }
+  if (rows != *expected) {
+    problem = "holds tables that are not a preference store's";
+    return AttachResult::Foreign;
+  }
+
+  // Durability. In WAL mode a commit appends to the log, and synchronous FULL or higher fsyncs the log
+  // (and the folder when the log is created) before the commit returns: the transaction survives the
+  // process being killed and the power failing, for one fsync per write instead of the rollback
+  // journal's three or four. EXTRA is FULL plus a folder sync after a rollback journal is deleted, so
+  // writes stay durable even where WAL is refused (journal_mode then keeps the rollback journal).
+  if ((code = Exec(db_, "PRAGMA journal_mode = WAL")) != SQLITE_OK ||
+      (code = Exec(db_, "PRAGMA synchronous = EXTRA")) != SQLITE_OK) {
+    return fail(code, "cannot be set up");
+  }
+  if ((code = Migrate(db_, version)) != SQLITE_OK) {
+    return fail(code, "cannot be upgraded");
+  }
+  const char* upsert =
+      "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+  if ((code = sqlite3_prepare_v3(db_, upsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr)) !=
+          SQLITE_OK ||
+      (code = sqlite3_prepare_v3(db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &clear_,
+                                 nullptr)) != SQLITE_OK) {
+    return fail(code, "cannot be prepared");
+  }
+  if ((code = Load()) != SQLITE_OK) {
+    return fail(code, "cannot be read");
+  }
+  return AttachResult::Ready;
+}
+
+int PrefStore::Load() {
+  sqlite3_stmt* select = nullptr;
+  int code = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &select, nullptr);
+  std::map<std::string, Value, std::less<>> loaded;
+  while (code == SQLITE_OK && (code = sqlite3_step(select)) == SQLITE_ROW) {
+    code = SQLITE_OK;
+    std::string key = ColumnText(select, 0);
+    const int type = sqlite3_column_type(select, 1);
+    const sqlite3_int64 number = type == SQLITE_INTEGER ? sqlite3_column_int64(select, 1) : 0;
+    if (type == SQLITE_TEXT) {
+      loaded.emplace(std::move(key), ColumnText(select, 1));
+    } else if (type == SQLITE_INTEGER && number == static_cast<int>(number)) {
+      loaded.emplace(std::move(key), static_cast<int>(number));
+    } else {
+      // Only another program can have written this: the key reads as absent until the game writes it.
+      log_.Warning("Preference store " + path_.string() + ": ignoring key \"" + key +
+                   "\", whose value is neither a 32-bit integer nor a text");
+    }
+  }
+  sqlite3_finalize(select);
+  if (code != SQLITE_DONE) {
+    return code;
+  }
+  values_ = std::move(loaded);
+  return SQLITE_OK;
+}
+
+void PrefStore::Detach() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(clear_);
+  sqlite3_close(db_);
+  upsert_ = nullptr;
+  clear_ = nullptr;
+  db_ = nullptr;
+}
+
+void PrefStore::Persist(sqlite3_stmt* statement, std::string_view key) {
+  // A removed or replaced file still accepts writes through the open handle, but they would be lost
+  // when the game closes: say so once and stop writing.
+  int hasMoved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &hasMoved) == SQLITE_OK && hasMoved != 0) {
+    log_.Warning("Preference store " + path_.string() +
+                 " was removed or replaced while in use; progress is kept in memory only from now on");
+    Detach();
+    return;
+  }
+  const int code = sqlite3_step(statement);
+  if (code != SQLITE_DONE) {
+    const std::string what =
+        statement == clear_ ? "the deletion of every key" : "\"" + std::string(key) + "\"";
+    log_.Warning("Preference store " + path_.string() + ": could not save " + what + " (" + ErrorText(db_) +
+                 "); it is kept in memory for this session");
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+}
+
+void PrefStore::Store(std::string_view key, Value value) {
+  if (auto it = values_.find(key); it != values_.end()) {
+    it->second = std::move(value);
+  } else {
+    values_.emplace(std::string(key), std::move(value));
+  }
+}
+
+int PrefStore::GetInt(std::string_view key, int defaultValue) const {
+  auto it = values_.find(key);
+  const int* value = it != values_.end() ? std::get_if<int>(&it->second) : nullptr;
+  return value != nullptr ? *value : defaultValue;
+}
+
+std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  auto it = values_.find(key);
+  const std::string* value = it != values_.end() ? std::get_if<std::string>(&it->second) : nullptr;
+  return value != nullptr ? *value : std::string(defaultValue);
+}
+
+void PrefStore::SetInt(std::string_view key, int value) {
+  Store(key, value);
+  if (db_ != nullptr) {
+    BindText(upsert_, 1, key);
+    sqlite3_bind_int(upsert_, 2, value);
+    Persist(upsert_, key);
+  }
+  if (trace_ != nullptr) {
+    trace_->OnPrefInt(key, value);
+  }
+}
+
+void PrefStore::SetString(std::string_view key, std::string_view value) {
+  Store(key, std::string(value));
+  if (db_ != nullptr) {
+    BindText(upsert_, 1, key);
+    BindText(upsert_, 2, value);
+    Persist(upsert_, key);
+  }
+  if (trace_ != nullptr) {
+    trace_->OnPrefText(key, value);
+  }
+}
+
+void PrefStore::DeleteAll() {
+  values_.clear();
+  if (db_ != nullptr) {
+    Persist(clear_, {});
+  }
+  if (trace_ != nullptr) {
+    trace_->OnPrefClear();
+  }
+}
+
+}  // namespace ink

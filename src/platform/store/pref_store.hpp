@@ -1,0 +1,97 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ink {
+
+class Log;
+class TraceSink;
+
+// The player's saved progress: a small key -> value store kept in an SQLite database.
+//
+// Each key holds either an integer or a text; the type is the one its last write gave it. Reading a key
+// as the other type (GetInt on a text, GetString on an integer) returns the caller's default, exactly as
+// if the key were absent. Keys come into existence on their first write and disappear only through
+// DeleteAll.
+//
+// Reads come from an in-memory copy loaded at open and never touch the disk. Every write updates that
+// copy and, before it returns, is a committed transaction in the database, so it survives the process
+// being killed or the machine losing power right after the call. A write that cannot reach the disk
+// (disk full, file removed) is logged as a warning and kept in memory, so the session goes on; the
+// store never reports errors to the game and never throws.
+//
+// Not thread-safe: one store is used from the main thread. The Log (and the trace, when set) must
+// outlive the store.
+class PrefStore {
+ public:
+  // The host's store file: "progress.db" in SDL's per-user data folder for the game (created if
+  // missing), or $HOME/.local/share/inkbounce/progress.db when SDL cannot name one.
+  static std::filesystem::path DefaultPath();
+
+  // Opens the database at `path`, creating it and its folder when missing (an empty file counts as a
+  // new store). A file that is not one of our stores (not a database, damaged, another program's
+  // tables, or written by a newer version of the game) is renamed to "<path>.corrupt-<N>" (first free
+  // N from 1, its journal files along with it), never deleted; a warning is logged and a fresh store is
+  // made at `path`. When the file cannot be opened or written (or the aside rename fails), the store
+  // runs in memory only, with a warning, and the file is left untouched. Never returns null.
+  static std::unique_ptr<PrefStore> Open(const std::filesystem::path& path, Log& log);
+  // A store that keeps nothing after it is destroyed. Path() is empty.
+  static std::unique_ptr<PrefStore> InMemory(Log& log);
+
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+  ~PrefStore();
+
+  // Absent key, or a key holding a text -> `defaultValue`.
+  int GetInt(std::string_view key, int defaultValue) const;
+  // Absent key, or a key holding a text -> 0.
+  int GetInt(std::string_view key) const { return GetInt(key, 0); }
+  // Absent key, or a key holding an integer -> `defaultValue`.
+  std::string GetString(std::string_view key, std::string_view defaultValue) const;
+
+  // Either write replaces whatever the key held, whatever its type.
+  void SetInt(std::string_view key, int value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteAll();
+
+  // Every write and clear is reported to `trace` (null: none) after it took effect in memory, whether
+  // or not it reached the disk.
+  void SetTrace(TraceSink* trace) { trace_ = trace; }
+
+  // False when running in memory: made by InMemory, the file could not be used at open, or it went
+  // away during the session (then later writes are not even tried).
+  bool IsPersistent() const { return db_ != nullptr; }
+  // The path given to Open (also when running in memory because of it); empty for InMemory.
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  using Value = std::variant<int, std::string>;
+  enum class AttachResult;
+
+  PrefStore(Log& log, std::filesystem::path path);
+
+  AttachResult Attach(std::string& problem);
+  void Detach();
+  int Load();  // SQLite result code
+  // Runs a write statement whose parameters are bound; `key` names the write in a warning.
+  void Persist(sqlite3_stmt* statement, std::string_view key);
+  void Store(std::string_view key, Value value);
+
+  Log& log_;
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;  // ?1 key, ?2 value
+  sqlite3_stmt* clear_ = nullptr;
+  std::map<std::string, Value, std::less<>> values_;
+  TraceSink* trace_ = nullptr;
+};
+
+}  // namespace ink
