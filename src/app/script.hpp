@@ -1,0 +1,190 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/base/vec.hpp"
+#include "platform/input/input.hpp"
+
+// The headless driver's script: a text file, one command per line. A `#` outside a quoted text starts
+// a comment that runs to the end of the line; blank lines are ignored. Arguments are separated by
+// spaces or tabs. Any argument that names something (an object path, a tag, a key, a scene) may be
+// written in double quotes to hold spaces; texts are always quoted, with \" and \\ as the only escapes.
+//
+//   frames N                      run N frames (N >= 0)
+//   wait S                        run frames until S more seconds (>= 0) of frame time have passed
+//   press X Y / move X Y          primary pointer down / moved, X Y in world units (main camera)
+//   release                       primary pointer up
+//   press-px X Y / move-px X Y    the same in screen pixels, origin top-left
+//   click PATH                    press on one frame and release on the next at the centre of the UI
+//                                 element at PATH
+//   key escape / key space        a key press
+//   background / foreground       the app goes to the background / returns
+//   pref set KEY INT              write the preference store directly
+//   pref set KEY "TEXT"
+//   pref clear
+//   dump SELECTOR...              a dump record with the state of every selected object
+//
+// Object paths are full scene paths starting with "/" ("/Canvas/Menu/Play"). A SELECTOR is a path,
+// PATH/* (the object's children; "/*" the scene's roots) or tag:TAG (every active object with that tag).
+//
+// Assertions; a failed one stops the run and reports its line, what it expected and what it found:
+//   expect scene NAME                        the active scene is NAME
+//   expect pref KEY INT                      the store holds that integer at KEY
+//   expect pref KEY "TEXT"                   ... that text
+//   expect pref KEY absent                   ... nothing at KEY
+//   expect active PATH true|false            the object is (not) active in the hierarchy
+//   expect exists PATH / expect missing PATH the scene has (no) object at PATH, active or not
+//   expect text PATH "TEXT"                  the object's Text component shows exactly TEXT
+//   expect position PATH X Y [TOL]           its world position is within TOL (default 0.01) of X Y
+//                                            on each axis, world units
+//   expect speed PATH S [TOL]                its body's speed is within TOL (default 0.01) of S,
+//                                            world units per second
+//   expect count SELECTOR N                  SELECTOR selects exactly N objects
+//   expect log "TEXT"                        a log line containing TEXT was written since the run began
+//   expect sound NAME                        a sound named NAME was played since the run began
+namespace ink {
+
+// A script that does not parse: the message starts with "NAME:LINE: ".
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Which objects a dump or a count looks at.
+struct ObjectSelector {
+  enum class Kind { Path, Children, Tag };
+  Kind kind = Kind::Path;
+  std::string
+      value;  // the object path (for Children without the trailing "/*"; "" for the roots), or the tag
+
+  friend bool operator==(const ObjectSelector&, const ObjectSelector&) = default;
+};
+
+// One command of each kind; positions in world units unless `isPixels`.
+namespace command {
+struct Frames {
+  int count = 0;
+  friend bool operator==(const Frames&, const Frames&) = default;
+};
+struct Wait {
+  double seconds = 0;
+  friend bool operator==(const Wait&, const Wait&) = default;
+};
+struct PointerDown {
+  Vec2 position;
+  bool isPixels = false;
+  friend bool operator==(const PointerDown&, const PointerDown&) = default;
+};
+struct PointerMove {
+  Vec2 position;
+  bool isPixels = false;
+  friend bool operator==(const PointerMove&, const PointerMove&) = default;
+};
+struct PointerUp {
+  friend bool operator==(const PointerUp&, const PointerUp&) = default;
+};
+struct Click {
+  std::string path;
+  friend bool operator==(const Click&, const Click&) = default;
+};
+struct KeyPress {
+  Key key = Key::Escape;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+struct AppPause {
+  bool isPaused = false;  // true: to the background
+  friend bool operator==(const AppPause&, const AppPause&) = default;
+};
+struct PrefSet {
+  std::string key;
+  std::variant<int, std::string> value;
+  friend bool operator==(const PrefSet&, const PrefSet&) = default;
+};
+struct PrefClear {
+  friend bool operator==(const PrefClear&, const PrefClear&) = default;
+};
+struct Dump {
+  std::vector<ObjectSelector> selectors;
+  friend bool operator==(const Dump&, const Dump&) = default;
+};
+
+struct ExpectScene {
+  std::string name;
+  friend bool operator==(const ExpectScene&, const ExpectScene&) = default;
+};
+struct ExpectPref {
+  std::string key;
+  std::variant<std::monostate, int, std::string> value;  // monostate: absent
+  friend bool operator==(const ExpectPref&, const ExpectPref&) = default;
+};
+struct ExpectActive {
+  std::string path;
+  bool isActive = true;
+  friend bool operator==(const ExpectActive&, const ExpectActive&) = default;
+};
+struct ExpectExists {
+  std::string path;
+  bool exists = true;  // false: `expect missing`
+  friend bool operator==(const ExpectExists&, const ExpectExists&) = default;
+};
+struct ExpectText {
+  std::string path;
+  std::string text;
+  friend bool operator==(const ExpectText&, const ExpectText&) = default;
+};
+struct ExpectPosition {
+  std::string path;
+  Vec2 position;
+  float tolerance = 0.01f;
+  friend bool operator==(const ExpectPosition&, const ExpectPosition&) = default;
+};
+struct ExpectSpeed {
+  std::string path;
+  float speed = 0;
+  float tolerance = 0.01f;
+  friend bool operator==(const ExpectSpeed&, const ExpectSpeed&) = default;
+};
+struct ExpectCount {
+  ObjectSelector selector;
+  int count = 0;
+  friend bool operator==(const ExpectCount&, const ExpectCount&) = default;
+};
+struct ExpectLog {
+  std::string text;
+  friend bool operator==(const ExpectLog&, const ExpectLog&) = default;
+};
+struct ExpectSound {
+  std::string name;
+  friend bool operator==(const ExpectSound&, const ExpectSound&) = default;
+};
+}  // namespace command
+
+using ScriptAction =
+    std::variant<command::Frames, command::Wait, command::PointerDown, command::PointerMove,
+                 command::PointerUp, command::Click, command::KeyPress, command::AppPause, command::PrefSet,
+                 command::PrefClear, command::Dump, command::ExpectScene, command::ExpectPref,
+                 command::ExpectActive, command::ExpectExists, command::ExpectText, command::ExpectPosition,
+                 command::ExpectSpeed, command::ExpectCount, command::ExpectLog, command::ExpectSound>;
+
+struct ScriptCommand {
+  int line = 0;       // 1-based line in the script text
+  std::string label;  // the command as named in messages: "press", "expect text"
+  ScriptAction action;
+};
+
+struct Script {
+  std::string name;  // the file name messages start with
+  std::vector<ScriptCommand> commands;
+
+  // "NAME:LINE: " for messages about a command.
+  std::string Where(const ScriptCommand& command) const;
+};
+
+// Parses a whole script; throws ScriptError at the first line that does not parse.
+Script ParseScript(std::string_view text, std::string name);
+
+}  // namespace ink
