@@ -456,6 +456,18 @@ constexpr CommandSpec kCommands[] = {
 
 }  // namespace
 
+std::string ObjectSelector::Text() const {
+  switch (kind) {
+    case Kind::Path:
+      return value;
+    case Kind::Children:
+      return value + "/*";
+    case Kind::Tag:
+      return "tag:" + value;
+  }
+  return value;
+}
+
 std::string Script::Where(const ScriptCommand& command) const {
   return name + ":" + std::to_string(command.line) + ": ";
 }

@@ -58,8 +58,11 @@ class ScriptError : public std::runtime_error {
 struct ObjectSelector {
   enum class Kind { Path, Children, Tag };
   Kind kind = Kind::Path;
-  std::string
-      value;  // the object path (for Children without the trailing "/*"; "" for the roots), or the tag
+  // The object path (for Children without the trailing "/*"; "" for the roots), or the tag.
+  std::string value;
+
+  // As written in a script.
+  std::string Text() const;
 
   friend bool operator==(const ObjectSelector&, const ObjectSelector&) = default;
 };

@@ -1,0 +1,115 @@
+#include "app/object_dump.hpp"
+
+#include "platform/anim/animator.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+
+namespace ink {
+
+namespace {
+
+TraceRecord Array(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+TraceRecord Array(Vec2 v) {
+  return {v.x, v.y};
+}
+TraceRecord Array(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+void AppendChildren(const SceneObject& object, std::vector<SceneObject*>& out) {
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    if (SceneObject* child = object.Child(i); !child->IsPendingDestroy()) {
+      out.push_back(child);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<SceneObject*> SelectObjects(const Engine& engine, const ObjectSelector& selector) {
+  std::vector<SceneObject*> objects;
+  switch (selector.kind) {
+    case ObjectSelector::Kind::Path:
+      if (SceneObject* object = engine.FindPath(selector.value)) {
+        objects.push_back(object);
+      }
+      break;
+    case ObjectSelector::Kind::Children:
+      if (selector.value.empty()) {
+        for (const auto& root : engine.Roots()) {
+          if (!root->IsPendingDestroy()) {
+            objects.push_back(root.get());
+          }
+        }
+      } else if (SceneObject* parent = engine.FindPath(selector.value)) {
+        AppendChildren(*parent, objects);
+      }
+      break;
+    case ObjectSelector::Kind::Tag:
+      objects = engine.FindAllWithTag(selector.value);
+      break;
+  }
+  return objects;
+}
+
+TraceRecord DumpObjects(const Engine& engine, std::span<const ObjectSelector> selectors) {
+  TraceRecord objects = TraceRecord::array();
+  for (const ObjectSelector& selector : selectors) {
+    const bool namesAnObject = selector.kind != ObjectSelector::Kind::Tag && !selector.value.empty();
+    if (namesAnObject && engine.FindPath(selector.value) == nullptr) {
+      objects.push_back({{"path", selector.value}, {"found", false}});
+      continue;
+    }
+    for (const SceneObject* object : SelectObjects(engine, selector)) {
+      objects.push_back(DescribeObject(*object));
+    }
+  }
+  return objects;
+}
+
+TraceRecord DescribeObject(const SceneObject& object) {
+  TraceRecord state = {
+      {"path", object.Path()},
+      {"found", true},
+      {"activeInHierarchy", object.IsActiveInHierarchy()},
+      {"tag", object.Tag()},
+      {"position", Array(object.Position())},
+      {"localPosition", Array(object.LocalPosition())},
+      {"rotation", object.Rotation()},
+      {"scale", Array(object.LocalScale())},
+      {"childCount", object.ChildCount()},
+  };
+  if (const auto* body = object.Get<Rigidbody2D>()) {
+    state["velocity"] = Array(body->Velocity());
+  }
+  if (const auto* collider = object.Get<Collider2D>()) {
+    state["collider"] = {{"enabled", collider->IsEnabled()}, {"trigger", collider->IsTrigger()}};
+  }
+  if (const auto* text = object.Get<Text>()) {
+    state["text"] = text->GetText();
+  }
+  if (const auto* sprite = object.Get<SpriteRenderer>()) {
+    state["color"] = Array(sprite->color);
+    state["visible"] = sprite->IsActiveAndEnabled();
+    state["sortingOrder"] = sprite->sortingOrder;
+  } else if (const auto* image = object.Get<Image>()) {
+    state["color"] = Array(image->GetColor());
+    state["visible"] = image->IsActiveAndEnabled();
+  }
+  if (const auto* button = object.Get<Button>()) {
+    state["interactable"] = button->IsInteractable();
+  }
+  if (const auto* animator = object.Get<Animator>()) {
+    state["animState"] = animator->CurrentState();
+  }
+  return state;
+}
+
+}  // namespace ink
