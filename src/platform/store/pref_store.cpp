@@ -341,10 +341,13 @@ void PrefStore::Persist(sqlite3_stmt* statement, std::string_view key) {
   }
   const int code = sqlite3_step(statement);
   if (code != SQLITE_DONE) {
-    const std::string what =
-        statement == clear_ ? "the deletion of every key" : "\"" + std::string(key) + "\"";
-    log_.Warning("Preference store " + path_.string() + ": could not save " + what + " (" + ErrorText(db_) +
-                 "); it is kept in memory for this session");
+    std::string message = "Preference store " + path_.string() + ": could not save ";
+    if (statement == clear_) {
+      message += "the deletion of every key";
+    } else {
+      message.append(1, '"').append(key).append(1, '"');
+    }
+    log_.Warning(message + " (" + ErrorText(db_) + "); it is kept in memory for this session");
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
