@@ -1,0 +1,88 @@
+#include "platform/anim/animation_curve.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace ink {
+
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
+  if (keys_.empty()) {
+    throw std::invalid_argument("an animation curve needs at least one key");
+  }
+  for (std::size_t i = 1; i < keys_.size(); ++i) {
+    if (!(keys_[i].time > keys_[i - 1].time)) {
+      throw std::invalid_argument("animation curve keys must be in increasing time");
+    }
+  }
+}
+
+float AnimationCurve::Evaluate(float t) const {
+  if (keys_.empty()) {
+    return 0;
+  }
+  if (t <= keys_.front().time) {
+    return keys_.front().value;
+  }
+  if (t >= keys_.back().time) {
+    return keys_.back().value;
+  }
+  // The segment [k0, k1] holding t; curves have a handful of keys, so a scan beats a search.
+  std::size_t i = 1;
+  while (keys_[i].time < t) {
+    ++i;
+  }
+  const Keyframe& k0 = keys_[i - 1];
+  const Keyframe& k1 = keys_[i];
+  const float dt = k1.time - k0.time;
+  const float s = (t - k0.time) / dt;
+  const float s2 = s * s, s3 = s2 * s;
+  const float h00 = 2 * s3 - 3 * s2 + 1;
+  const float h10 = s3 - 2 * s2 + s;
+  const float h01 = -2 * s3 + 3 * s2;
+  const float h11 = s3 - s2;
+  return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+}
+
+bool FieldCodec<AnimationCurve>::Check(const Json& v, CheckContext& ctx) {
+  if (!v.is_array() || v.empty()) {
+    return ctx.Fail("expected a list of keys [time, value] or [time, value, inTangent, outTangent]");
+  }
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const Json& key = v[i];
+    const bool isNumbers =
+        key.is_array() && std::all_of(key.begin(), key.end(), [](const Json& n) { return n.is_number(); });
+    if (!isNumbers || (key.size() != 2 && key.size() != 4)) {
+      return ctx.Fail("key " + std::to_string(i) +
+                      ": expected [time, value] or [time, value, inTangent, outTangent]");
+    }
+    if (i > 0 && !(key[0].get<float>() > v[i - 1][0].get<float>())) {
+      return ctx.Fail("key " + std::to_string(i) + ": times must increase from key to key");
+    }
+  }
+  return true;
+}
+
+void FieldCodec<AnimationCurve>::Read(const Json& v, AnimationCurve& out, LinkContext&) {
+  std::vector<Keyframe> keys(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    keys[i].time = v[i][0].get<float>();
+    keys[i].value = v[i][1].get<float>();
+  }
+  // Tangents: given ones as they stand, missing ones the slopes of the straight lines to the neighbours.
+  const auto slope = [&](std::size_t a, std::size_t b) {
+    return (keys[b].value - keys[a].value) / (keys[b].time - keys[a].time);
+  };
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i].size() == 4) {
+      keys[i].inTangent = v[i][2].get<float>();
+      keys[i].outTangent = v[i][3].get<float>();
+    } else {
+      keys[i].inTangent = i > 0 ? slope(i - 1, i) : 0;
+      keys[i].outTangent = i + 1 < keys.size() ? slope(i, i + 1) : 0;
+    }
+  }
+  out = AnimationCurve(std::move(keys));
+}
+
+}  // namespace ink

@@ -1,0 +1,22 @@
+#include "platform/render/sprite_renderer.hpp"
+
+#include "platform/scene/scene_object.hpp"
+
+namespace ink {
+
+Rect SpriteRenderer::Bounds() const {
+  const Affine2 toWorld = Object().LocalToWorld();
+  const Vec2 half = size * 0.5f;
+  return Rect::Bounding({-half, half}, [&](Vec2 p) { return toWorld.Apply(p); });
+}
+
+ComponentType SpriteRenderer::Describe() {
+  return ComponentType::Of<SpriteRenderer>("SpriteRenderer")
+      .Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("size", &SpriteRenderer::size)
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+      .Field("maskInteraction", &SpriteRenderer::maskInteraction);
+}
+
+}  // namespace ink
