@@ -9,7 +9,6 @@ namespace {
 Vec2 Lerp(Vec2 a, Vec2 b, Vec2 t) {
   return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
 }
-
 }  // namespace
 
 void RectTransform::SetAnchorMin(Vec2 anchor) {
