@@ -2,6 +2,8 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/data/registry.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/trail_renderer.hpp"
@@ -16,6 +18,10 @@ namespace ink {
 void RegisterPlatformComponents(Registry& registry) {
   // One line per type, grouped by subsystem.
   registry.Add(Camera::Describe());
+  registry.Add(Rigidbody2D::Describe());
+  registry.Add(CircleCollider2D::Describe());
+  registry.Add(BoxCollider2D::Describe());
+  registry.Add(PolygonCollider2D::Describe());
   registry.Add(SpriteRenderer::Describe());
   registry.Add(TrailRenderer::Describe());
   registry.Add(Animator::Describe());

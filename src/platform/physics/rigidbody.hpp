@@ -1,0 +1,102 @@
+#pragma once
+
+#include <utility>
+
+#include "platform/base/vec.hpp"
+#include "platform/data/registry.hpp"
+#include "platform/physics/pose.hpp"
+#include "platform/scene/component.hpp"
+
+class b2Body;
+
+namespace ink {
+
+// Static bodies never move on their own; kinematic bodies move by their velocity (or follow their
+// object when code moves it) and push dynamic bodies without being pushed; dynamic bodies are moved
+// by forces, gravity and contacts.
+enum class BodyType { Static, Kinematic, Dynamic };
+
+template <>
+struct EnumNames<BodyType> {
+  static constexpr std::pair<const char*, BodyType> kValues[] = {
+      {"Static", BodyType::Static}, {"Kinematic", BodyType::Kinematic}, {"Dynamic", BodyType::Dynamic}};
+};
+
+// A 2D physics body at its object's world position and rotation. Colliders on the object and on its
+// descendants (down to the next Rigidbody2D) are its shapes. The body lives from the creation step to
+// the object's removal and takes part in the simulation while the component is active and enabled.
+//
+// Code may move the object at any time: a dynamic or static body is then teleported there before the
+// next step (keeping its velocity); a kinematic body is given the velocity that takes it there over
+// the frame's steps, so that it pushes what it meets instead of tunnelling into it. The fields are
+// read again before every step; the setters below act at once.
+class Rigidbody2D : public Component {
+ public:
+  BodyType bodyType = BodyType::Dynamic;
+  float mass = 1;  // of the whole body, whatever its colliders' sizes; spread over them by area
+  float gravityScale = 1;
+  bool isBullet = false;  // continuous collision against moving bodies too (static ones always have it)
+  bool isFixedRotation = false;
+  float linearDamping = 0;   // 1/s
+  float angularDamping = 0;  // 1/s
+
+  // World units/s. Before the creation step, the velocity the body will start with.
+  Vec2 Velocity() const;
+  void SetVelocity(Vec2 velocity);
+  // Degrees/s, counter-clockwise.
+  float AngularVelocity() const;
+  void SetAngularVelocity(float degreesPerSecond);
+  // A plain force (mass · world units/s²) at the centre of mass, acting during the next physics step
+  // only, even when this frame runs no step. Forces added before one step add up.
+  void AddForce(Vec2 force);
+  void SetBodyType(BodyType type);
+
+  // The pose to draw: between the poses of the last two steps, by the world's interpolation alpha.
+  Pose2 InterpolatedPose() const;
+
+  static ComponentType Describe();
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Collider2D;
+
+  // Creates the Box2D body at the object's pose (also when a new world replaces the old one).
+  void CreateBody(bool isEnabled);
+  // Reads the fields into the body (type, bullet, gravity, damping, rotation lock, mass).
+  void ApplySettings();
+  // Sets the body's mass to `mass` exactly, keeping the centre and the shape of the inertia that
+  // Box2D computes from the fixtures. Box2D recomputes mass whenever a fixture comes or goes or the
+  // type changes, so every such change ends with this call.
+  void ApplyMass();
+  void Teleport(Pose2 pose);
+  Pose2 BodyPose() const;
+  // Steps 1 and 3 of PhysicsWorld's step. `clock` is the physics time at the start (end) of the
+  // step, `owedSeconds` the time from there to the current frame's game time.
+  void SyncBeforeStep(float stepSeconds, double clock, double owedSeconds);
+  void WriteBackAfterStep(double clock);
+  // Writes a pose into the object, keeping its z.
+  void WritePose(Pose2 pose);
+  void EndDrive();
+  bool IsMovedByPhysics() const;
+
+  b2Body* body_ = nullptr;
+  Pose2 writtenPose_;  // the object's pose as the physics last left it; any other pose was set by code
+  Pose2 previousPose_, currentPose_;  // body poses after the last two steps
+  // Kinematic bodies moved by code: the object keeps the pose code gave it, and the body follows at
+  // the speed of that motion, to be there at the (physics clock) time code put the object there.
+  Pose2 driveTarget_;
+  double driveTargetTime_ = 0;
+  bool isDriven_ = false;
+  Vec2 pendingForce_;
+  Vec2 startVelocity_;
+  float startAngularVelocity_ = 0;  // degrees/s
+  float appliedMass_ = 0;
+};
+
+}  // namespace ink
