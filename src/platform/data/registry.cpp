@@ -1,5 +1,7 @@
 #include "platform/data/registry.hpp"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace ink {
@@ -41,13 +43,18 @@ const ComponentType* Registry::Find(std::type_index type) const {
   return it != byType_.end() ? &types_[it->second] : nullptr;
 }
 
+bool IsFloatNumber(const Json& v) {
+  return v.is_number() &&
+         (!v.is_number_float() || std::fabs(v.get<double>()) <= std::numeric_limits<float>::max());
+}
+
 namespace {
 bool CheckNumbers(const Json& v, CheckContext& ctx, std::size_t minCount, std::size_t maxCount, const char* what) {
   if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
     return ctx.Fail(std::string("expected ") + what);
   }
   for (const Json& item : v) {
-    if (!item.is_number()) {
+    if (!IsFloatNumber(item)) {
       return ctx.Fail(std::string("expected ") + what);
     }
   }
@@ -68,7 +75,10 @@ bool FieldCodec<int>::Check(const Json& v, CheckContext& ctx) {
 }
 
 bool FieldCodec<float>::Check(const Json& v, CheckContext& ctx) {
-  return v.is_number() || ctx.Fail("expected a number");
+  if (!v.is_number()) {
+    return ctx.Fail("expected a number");
+  }
+  return IsFloatNumber(v) || ctx.Fail("number out of range");
 }
 
 bool FieldCodec<std::string>::Check(const Json& v, CheckContext& ctx) {
@@ -150,8 +160,9 @@ bool FieldCodec<Binding>::Check(const Json& v, CheckContext& ctx) {
     return ctx.Fail(typeName + " has no handler \"" + handlerName + "\"");
   }
   const bool hasArg = v.contains("arg");
-  if (hasArg && !v["arg"].is_number_integer()) {
-    return ctx.Fail("binding \"arg\" must be a whole number");
+  if (hasArg && !FieldCodec<int>::Check(v["arg"], ctx)) {
+    ctx.error = "binding \"arg\": " + ctx.error;
+    return false;
   }
   if (handler->hasArg != hasArg) {
     return ctx.Fail(typeName + "." + handlerName + (handler->hasArg ? " needs an \"arg\"" : " takes no \"arg\""));

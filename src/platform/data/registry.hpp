@@ -34,7 +34,7 @@ namespace ink {
 
 using Json = nlohmann::json;
 
-class ObjectDef;
+struct ObjectDef;
 class Registry;
 
 // An object template (prefab) that a component copies at run time. Immutable; owned by the data library.
@@ -200,6 +200,9 @@ struct Binding {
 };
 
 // ---- Codecs of the basic field types ---------------------------------------------------------------
+
+// A JSON number that converts to a float without overflow (a larger double would be undefined behaviour).
+bool IsFloatNumber(const Json& v);
 
 template <>
 struct FieldCodec<bool> {

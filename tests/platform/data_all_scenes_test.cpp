@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/game_components.hpp"
+#include "platform/data/data_library.hpp"
+#include "platform/data/registry.hpp"
+#include "platform/platform_components.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/store/pref_store.hpp"
+
+namespace ink {
+namespace {
+
+// Every scene and prefab of the game's data reads without errors, and every scene builds.
+TEST(DataAllScenes, EverySceneAndPrefabLoads) {
+  Registry registry;
+  RegisterPlatformComponents(registry);
+  RegisterGameComponents(registry);
+  DataLibrary library(INK_SOURCE_DATA_DIR, registry);
+  try {
+    library.ValidateAll();
+  } catch (const DataError& e) {
+    FAIL() << e.what();
+  }
+  for (const std::string& name : library.SceneNames()) {
+    SCOPED_TRACE(name);
+    Engine engine{EngineDef{}};
+    engine.GetLog().SetEcho(false);
+    const std::unique_ptr<PrefStore> store = PrefStore::InMemory(engine.GetLog());
+    engine.SetStore(store.get());
+    engine.SetSceneSource(&library);
+    engine.LoadSceneNow(name);
+    EXPECT_EQ(engine.ActiveSceneName(), name);
+    EXPECT_FALSE(engine.Roots().empty());
+  }
+}
+
+}  // namespace
+}  // namespace ink
