@@ -1,0 +1,48 @@
+#include "app/game_session.hpp"
+
+#include <stdexcept>
+
+#include "core/game_components.hpp"
+#include "platform/data/data_library.hpp"
+#include "platform/input/input.hpp"
+#include "platform/platform_components.hpp"
+#include "platform/store/pref_store.hpp"
+
+namespace ink {
+
+GameSession::GameSession(const SessionOptions& options) : options_(options) {
+  if (options_.fps < 1) {
+    throw std::invalid_argument("frames per second must be 1 or more, got " + std::to_string(options_.fps));
+  }
+  RegisterPlatformComponents(registry_);
+  RegisterGameComponents(registry_);
+  library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
+
+  storeLog_.SetListener([trace = options_.trace](LogLevel level, std::string_view text) {
+    if (trace != nullptr) {
+      trace->OnLog(level, text);
+    }
+  });
+  store_ =
+      options_.storePath ? PrefStore::Open(*options_.storePath, storeLog_) : PrefStore::InMemory(storeLog_);
+  store_->SetTrace(options_.trace);
+
+  engine_ = std::make_unique<Engine>(EngineDef{.screen = options_.screen, .randomSeed = options_.seed});
+  engine_->SetSceneSource(library_.get());
+  engine_->SetStore(store_.get());
+  engine_->SetTrace(options_.trace);
+  if (!engine_->CanLoadScene(options_.firstScene)) {
+    throw std::invalid_argument("there is no scene \"" + options_.firstScene + "\" in " +
+                                options_.dataDir.string());
+  }
+  engine_->LoadSceneNow(options_.firstScene);
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::Frame() {
+  engine_->GetInput().BeginFrame();
+  engine_->RunFrame(FrameSeconds());
+}
+
+}  // namespace ink

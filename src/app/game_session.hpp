@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/log.hpp"
+#include "platform/data/registry.hpp"
+#include "platform/scene/engine.hpp"
+
+namespace ink {
+
+class DataLibrary;
+class PrefStore;
+class TraceSink;
+
+struct SessionOptions {
+  std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;  // holds scenes/ and prefabs/
+  // The preference store's file; none keeps the store in memory (headless runs). The desktop run
+  // passes PrefStore::DefaultPath().
+  std::optional<std::filesystem::path> storePath{};
+  ScreenSize screen{};  // the virtual phone screen, pixels
+  int fps = 60;         // every frame runs 1/fps seconds
+  std::string firstScene = "Boot";
+  std::uint64_t seed = 1;      // the game's random numbers
+  TraceSink* trace = nullptr;  // receives the game's events; must outlive the session
+};
+
+// One running game: the component registry (engine and game types), the scene data, the preference
+// store and the engine, wired together, with the first scene loaded. The host feeds input between
+// frames through GetEngine().GetInput() and calls Frame().
+class GameSession {
+ public:
+  // Throws DataError when the first scene's data does not load, std::invalid_argument when the
+  // options are unusable (fps not positive, a first scene that is not in the build).
+  explicit GameSession(const SessionOptions& options);
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+  ~GameSession();
+
+  // Latches the input fed since the last frame and runs one frame of FrameSeconds(). A scene load
+  // during the frame throws DataError when the scene's data is bad.
+  void Frame();
+  float FrameSeconds() const { return 1.0f / static_cast<float>(options_.fps); }
+
+  Engine& GetEngine() { return *engine_; }
+  PrefStore& Store() { return *store_; }
+  DataLibrary& Library() { return *library_; }
+  const Registry& Components() const { return registry_; }
+  const SessionOptions& Options() const { return options_; }
+
+ private:
+  // Declared in the order of their dependencies: each outlives everything declared after it.
+  SessionOptions options_;
+  Registry registry_;
+  std::unique_ptr<DataLibrary> library_;
+  Log storeLog_;  // the store's warnings; forwarded to the trace
+  std::unique_ptr<PrefStore> store_;
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace ink

@@ -1,0 +1,290 @@
+#include "app/headless_driver.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/object_dump.hpp"
+#include "platform/data/data_library.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/store/pref_store.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
+
+namespace ink {
+
+namespace {
+
+// A command that cannot do what it says, or an expectation that does not hold. The message says what
+// was expected and what was found.
+class CommandFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string Number(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// What the store holds at a key, as an expectation names it. The store reads a key of the other type
+// as the caller's default, so two different defaults tell "absent" from a value.
+std::variant<std::monostate, int, std::string> StoredValue(const PrefStore& store, std::string_view key) {
+  constexpr int kProbeA = 0, kProbeB = 1;
+  if (const int value = store.GetInt(key, kProbeA); value == store.GetInt(key, kProbeB)) {
+    return value;
+  }
+  if (std::string value = store.GetString(key, "a"); value == store.GetString(key, "b")) {
+    return value;
+  }
+  return std::monostate{};
+}
+
+std::string Describe(const std::variant<std::monostate, int, std::string>& value) {
+  if (const int* number = std::get_if<int>(&value)) {
+    return std::to_string(*number);
+  }
+  if (const std::string* text = std::get_if<std::string>(&value)) {
+    return Quoted(*text);
+  }
+  return "absent";
+}
+
+// Runs one command against the session; throws CommandFailure (and whatever a frame throws).
+class CommandRunner {
+ public:
+  CommandRunner(GameSession& session, const TraceWriter& trace) : session_(session), trace_(trace) {}
+
+  void operator()(const command::Frames& c) {
+    for (int i = 0; i < c.count; ++i) {
+      session_.Frame();
+    }
+  }
+  // Frame time, not scaled game time: a paused game (time scale 0) must not stall the script.
+  void operator()(const command::Wait& c) {
+    const double frames = std::ceil(c.seconds * session_.Options().fps - 1e-6);
+    for (std::int64_t i = 0; i < frames; ++i) {
+      session_.Frame();
+    }
+  }
+  void operator()(const command::PointerDown& c) {
+    Input().FeedPointerDown(c.isPixels ? c.position : ToPixels(c.position));
+  }
+  void operator()(const command::PointerMove& c) {
+    Input().FeedPointerMove(c.isPixels ? c.position : ToPixels(c.position));
+  }
+  void operator()(const command::PointerUp&) { Input().FeedPointerUp(); }
+  void operator()(const command::Click& c) {
+    const SceneObject& object = Find(c.path);
+    const auto* rect = object.Get<RectTransform>();
+    if (rect == nullptr) {
+      throw CommandFailure(c.path + " has no RectTransform to click");
+    }
+    Input().FeedPointerDown(ToPixels(rect->WorldCenter()));
+    session_.Frame();
+    Input().FeedPointerUp();
+    session_.Frame();
+  }
+  void operator()(const command::KeyPress& c) { Input().FeedKey(c.key); }
+  void operator()(const command::AppPause& c) { Engine().SetApplicationPaused(c.isPaused); }
+  void operator()(const command::PrefSet& c) {
+    if (const int* number = std::get_if<int>(&c.value)) {
+      session_.Store().SetInt(c.key, *number);
+    } else {
+      session_.Store().SetString(c.key, std::get<std::string>(c.value));
+    }
+  }
+  void operator()(const command::PrefClear&) { session_.Store().DeleteAll(); }
+  void operator()(const command::Dump&) {}  // written by the driver, which owns the trace
+
+  void operator()(const command::ExpectScene& c) {
+    const std::string& scene = Engine().ActiveSceneName();
+    if (scene != c.name) {
+      throw CommandFailure("expected " + Quoted(c.name) + ", found " + Quoted(scene));
+    }
+  }
+  void operator()(const command::ExpectPref& c) {
+    const auto stored = StoredValue(session_.Store(), c.key);
+    if (stored != c.value) {
+      throw CommandFailure(c.key + ": expected " + Describe(c.value) + ", found " + Describe(stored));
+    }
+  }
+  void operator()(const command::ExpectActive& c) {
+    const bool isActive = Find(c.path).IsActiveInHierarchy();
+    if (isActive != c.isActive) {
+      const auto name = [](bool active) { return active ? "active" : "inactive"; };
+      throw CommandFailure(c.path + ": expected " + name(c.isActive) + ", found " + name(isActive));
+    }
+  }
+  void operator()(const command::ExpectExists& c) {
+    const bool exists = Engine().FindPath(c.path) != nullptr;
+    if (exists != c.exists) {
+      throw CommandFailure(c.exists ? "expected an object at " + c.path + ", found none"
+                                    : "expected no object at " + c.path + ", found one");
+    }
+  }
+  void operator()(const command::ExpectText& c) {
+    const auto* text = Find(c.path).Get<Text>();
+    if (text == nullptr) {
+      throw CommandFailure(c.path + " has no Text");
+    }
+    if (text->GetText() != c.text) {
+      throw CommandFailure(c.path + ": expected " + Quoted(c.text) + ", found " + Quoted(text->GetText()));
+    }
+  }
+  void operator()(const command::ExpectPosition& c) {
+    const Vec2 position = Find(c.path).Position().xy();
+    if (!(std::abs(position.x - c.position.x) <= c.tolerance &&
+          std::abs(position.y - c.position.y) <= c.tolerance)) {
+      throw CommandFailure(c.path + ": expected (" + Number(c.position.x) + ", " + Number(c.position.y) +
+                           ") within " + Number(c.tolerance) + ", found (" + Number(position.x) + ", " +
+                           Number(position.y) + ")");
+    }
+  }
+  void operator()(const command::ExpectSpeed& c) {
+    const auto* body = Find(c.path).Get<Rigidbody2D>();
+    if (body == nullptr) {
+      throw CommandFailure(c.path + " has no Rigidbody2D");
+    }
+    const float speed = body->Velocity().Length();
+    if (!(std::abs(speed - c.speed) <= c.tolerance)) {
+      throw CommandFailure(c.path + ": expected speed " + Number(c.speed) + " within " + Number(c.tolerance) +
+                           ", found " + Number(speed));
+    }
+  }
+  void operator()(const command::ExpectCount& c) {
+    const std::size_t count = SelectObjects(Engine(), c.selector).size();
+    if (count != static_cast<std::size_t>(c.count)) {
+      throw CommandFailure(c.selector.Text() + ": expected " + std::to_string(c.count) + " objects, found " +
+                           std::to_string(count));
+    }
+  }
+  void operator()(const command::ExpectLog& c) {
+    const bool written = HasRecord("log", [&](const TraceRecord& record) {
+      return record.value("message", "").find(c.text) != std::string::npos;
+    });
+    if (!written) {
+      throw CommandFailure("expected a log line containing " + Quoted(c.text) + ", found none");
+    }
+  }
+  void operator()(const command::ExpectSound& c) {
+    const bool played = HasRecord("sound", [&](const TraceRecord& record) {
+      return record.value("name", "") == c.name && record.value("op", "") != "stop";
+    });
+    if (!played) {
+      throw CommandFailure("expected the sound " + Quoted(c.name) + " to have played, found none");
+    }
+  }
+
+ private:
+  ink::Engine& Engine() { return session_.GetEngine(); }
+  ink::Input& Input() { return Engine().GetInput(); }
+
+  const SceneObject& Find(const std::string& path) {
+    const SceneObject* object = Engine().FindPath(path);
+    if (object == nullptr) {
+      throw CommandFailure("no object at " + path);
+    }
+    return *object;
+  }
+  Vec2 ToPixels(Vec2 world) {
+    const Camera* camera = Engine().MainCamera();
+    if (camera == nullptr) {
+      throw CommandFailure("the scene has no main camera to turn world units into pixels");
+    }
+    return camera->WorldToScreen(world);
+  }
+  // Whether a record of `event` satisfies `matches`.
+  template <class Match>
+  bool HasRecord(std::string_view event, Match matches) const {
+    for (const TraceRecord& record : trace_.Records()) {
+      if (record.value("event", "") == event && matches(record)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  GameSession& session_;
+  const TraceWriter& trace_;
+};
+
+}  // namespace
+
+HeadlessDriver::HeadlessDriver(SessionOptions options, std::ostream* traceOut)
+    : options_(std::move(options)), trace_(traceOut) {
+  options_.trace = &trace_;
+}
+
+HeadlessDriver::~HeadlessDriver() {
+  // Records written while the game is torn down keep the final time.
+  trace_.SetClock(nullptr);
+  session_.reset();
+  trace_.Flush();
+}
+
+GameSession& HeadlessDriver::Session() {
+  if (session_ == nullptr) {
+    throw std::logic_error("the headless driver's session has not started");
+  }
+  return *session_;
+}
+
+RunResult HeadlessDriver::Start() {
+  if (session_ != nullptr) {
+    return {};
+  }
+  try {
+    session_ = std::make_unique<GameSession>(options_);
+  } catch (const std::invalid_argument& e) {
+    return {false, 2, e.what()};
+  } catch (const DataError& e) {
+    return {false, 1, std::string("the game data could not be loaded: ") + e.what()};
+  }
+  trace_.SetClock(&session_->GetEngine());
+  trace_.Flush();
+  return {};
+}
+
+RunResult HeadlessDriver::Run(std::string_view scriptText, std::string scriptName) {
+  Script script;
+  try {
+    script = ParseScript(scriptText, std::move(scriptName));
+  } catch (const ScriptError& e) {
+    return {false, 2, e.what()};
+  }
+  return Run(script);
+}
+
+RunResult HeadlessDriver::Run(const Script& script) {
+  if (RunResult started = Start(); !started.ok) {
+    return started;
+  }
+  CommandRunner runner(*session_, trace_);
+  for (const ScriptCommand& command : script.commands) {
+    const std::string where = script.Where(command) + command.label + ": ";
+    try {
+      if (const auto* dump = std::get_if<command::Dump>(&command.action)) {
+        trace_.OnDump(DumpObjects(session_->GetEngine(), dump->selectors));
+      } else {
+        std::visit(runner, command.action);
+      }
+    } catch (const CommandFailure& e) {
+      trace_.Flush();
+      return {false, 1, where + e.what()};
+    } catch (const DataError& e) {
+      trace_.Flush();
+      return {false, 1, where + "a scene could not be loaded: " + e.what()};
+    }
+    trace_.Flush();
+  }
+  return {};
+}
+
+}  // namespace ink

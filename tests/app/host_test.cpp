@@ -1,0 +1,125 @@
+#include "app/host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/tiny_game_data.hpp"
+
+namespace ink {
+namespace {
+
+using driver_test::TinyGameData;
+
+class HostTest : public ::testing::Test {
+ protected:
+  struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+
+  // Runs the program on the tiny data folder with `args` after "--data DIR".
+  Outcome Run(std::vector<std::string> args) {
+    const std::string data = data_.Path().string();
+    args.insert(args.begin(), {"--data", data});
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    std::ostringstream out, err;
+    const int exitCode = RunHost(views, out, err);
+    return {exitCode, out.str(), err.str()};
+  }
+  std::string Script(const std::string& name, const std::string& text) {
+    data_.Write(name, text);
+    return (data_.Path() / name).string();
+  }
+
+  TinyGameData data_;
+};
+
+TEST_F(HostTest, HelpAndVersion) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: inkbounce")) << help.out;
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("inkbounce ") + INK_VERSION + "\n");
+}
+
+TEST_F(HostTest, ExitCodesTellUsageScriptAndRunFailuresApart) {
+  const std::string ok = Script("ok.script", "frames 2\nexpect scene Boot\n");
+  const std::string failing = Script("failing.script", "frames 2\nexpect scene Level\n");
+  const std::string bad = Script("bad.script", "frames 2\nfly\n");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // the start of the error output
+  } cases[] = {
+      {{"--headless", "--script", ok}, 0, ""},
+      {{"--headless", "--script", failing},
+       1,
+       "inkbounce: " + failing + ":2: expect scene: expected \"Level\", found \"Boot\"\n"},
+      {{"--headless", "--script", bad}, 2, "inkbounce: " + bad + ":2: unknown command \"fly\"\n"},
+      {{"--bogus"}, 2, "inkbounce: unknown option --bogus\nTry 'inkbounce --help'.\n"},
+      {{"--headless", "--script", "/no/such.script"},
+       2,
+       "inkbounce: cannot read the script /no/such.script\n"},
+      {{"--headless", "--script", data_.Path().string()}, 2, "inkbounce: cannot read the script "},
+      {{"--headless", "--script", ok, "--trace", data_.Path().string()},
+       2,
+       "inkbounce: cannot write the trace to "},
+      {{"--headless", "--script", ok, "--scene", "Nowhere"}, 2, "inkbounce: there is no scene \"Nowhere\""},
+      {{"--headless", "--script", ok, "--scene", "0"}, 1, "inkbounce: the game data could not be loaded: "},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.args);
+    SCOPED_TRACE(outcome.err);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_TRUE(outcome.err.starts_with(c.err));
+    if (c.exitCode == 0) {
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.out, "");  // no trace asked for
+    }
+  }
+}
+
+TEST_F(HostTest, WritesTheTraceToAFileOrStandardOutput) {
+  const std::string script = Script("s.script", "frames 3\ndump /Ball\n");
+  const std::string traceFile = (data_.Path() / "trace.jsonl").string();
+  const Outcome toFile = Run({"--headless", "--script", script, "--trace", traceFile, "--fps", "30"});
+  ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+  std::stringstream written;
+  written << std::ifstream(traceFile).rdbuf();
+  EXPECT_TRUE(written.str().starts_with("{\"t\":0.0,\"frame\":0,\"event\":\"scene\",\"name\":\"Boot\"}\n"))
+      << written.str();
+  EXPECT_NE(written.str().find("{\"t\":0.1,\"frame\":3,\"event\":\"dump\""), std::string::npos)
+      << written.str();
+
+  const Outcome toStdout = Run({"--headless", "--script", script, "--trace", "-", "--fps", "30"});
+  ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, written.str());
+}
+
+TEST_F(HostTest, StoreFileKeepsPrefsBetweenRuns) {
+  const std::string store = (data_.Path() / "progress.db").string();
+  const std::string write = Script("write.script", "pref set LevelReached 4\n");
+  const std::string read = Script("read.script", "expect pref LevelReached 4\n");
+  EXPECT_EQ(Run({"--headless", "--script", write, "--store", store}).exitCode, 0);
+  const Outcome again = Run({"--headless", "--script", read, "--store", store});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  // Without the file the store is in memory and starts empty.
+  EXPECT_EQ(Run({"--headless", "--script", read}).exitCode, 1);
+}
+
+TEST_F(HostTest, WithoutHeadlessPlaysTheDemoScriptWithItsTraceOnStandardOutput) {
+  Script("scripts/demo.script", "wait 0.5\ndump /Ball\n");
+  const Outcome outcome = Run({});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("the desktop window is not built yet"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("inkbounce --headless --script FILE"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.out.find("\"frame\":30,\"event\":\"dump\""), std::string::npos) << outcome.out;
+}
+
+}  // namespace
+}  // namespace ink
