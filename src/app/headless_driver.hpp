@@ -21,7 +21,7 @@ struct RunResult {
 // Runs scripts against one game session with no window: the program's --headless mode and, in
 // process, the fixture of the scenario tests.
 //
-//   HeadlessDriver driver(SessionOptions{.firstScene = "Level0"});
+//   HeadlessDriver driver(SessionOptions{.firstScene = "0"});  // level 0
 //   const RunResult result = driver.Run("wait 1.2\npress 0 -3\nrelease\nwait 3\n", "shot.script");
 //   ASSERT_TRUE(result.ok) << result.message;
 //   driver.GetEngine().FindPath("/Ball") ...; driver.Records() ...
