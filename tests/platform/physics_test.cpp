@@ -327,6 +327,59 @@ TEST_F(PhysicsTest, ColliderOnAChildMovesAndScalesWithTheParentBody) {
   EXPECT_EQ(Physics().QueryPoint({x + 1.1f, 0}), nullptr);
 }
 
+TEST_F(PhysicsTest, BodyAddedLaterTakesOverTheCollidersBelowIt) {
+  SceneObject& crate = MakeBox("Crate", {0, 0}, {1, 1});  // a static body of its own, for now
+  auto& body = crate.Add<Rigidbody2D>();
+  body.bodyType = BodyType::Kinematic;
+  body.SetVelocity({1, 0});
+  EXPECT_EQ(crate.Get<BoxCollider2D>()->AttachedBody(), &body);
+  Seconds(1);
+  EXPECT_EQ(Physics().QueryPoint({1.4f, 0}), crate.Get<BoxCollider2D>());
+  EXPECT_EQ(Physics().QueryPoint({-0.4f, 0}), nullptr);
+}
+
+// Turns its object about its own position at 90 degrees/s in its per-frame step, as obstacle code does.
+class Spinner : public Component {
+ public:
+  float expectedRotation = 0;
+
+ protected:
+  void OnUpdate() override {
+    expectedRotation += 90 * GetEngine().DeltaTime();
+    Object().RotateAround(Object().Position(), 90 * GetEngine().DeltaTime());
+  }
+};
+
+enum class KinematicDrive { ByVelocity, ByTransform };
+
+class SpinTest : public PhysicsTest, public ::testing::WithParamInterface<KinematicDrive> {};
+
+TEST_P(SpinTest, SpinningBodyCarriesItsChildColliderRound) {
+  SceneObject& arm = MakeBodyBox("Arm", {0, 0}, {0.2f, 0.2f}, BodyType::Kinematic);
+  if (GetParam() == KinematicDrive::ByVelocity) {
+    Body(arm).SetAngularVelocity(90);
+  } else {
+    arm.Add<Spinner>();
+  }
+  SceneObject& tip = engine.CreateObject("Tip", &arm);
+  tip.SetLocalPosition({2, 0, 0});
+  auto& tipCollider = tip.Add<CircleCollider2D>();
+  tipCollider.radius = 0.2f;
+
+  Seconds(1);
+  EXPECT_NEAR(arm.Rotation(), 90, 0.01f);
+  EXPECT_NEAR(tip.Position().x, 0, 1e-3f);
+  EXPECT_NEAR(tip.Position().y, 2, 1e-3f);
+  EXPECT_EQ(Physics().QueryPoint({0, 2.1f}), &tipCollider);  // the body trails code by a step at most
+  EXPECT_EQ(Physics().QueryPoint({2, 0}), nullptr);
+  if (auto* spinner = arm.Get<Spinner>()) {
+    EXPECT_FLOAT_EQ(arm.Rotation(), spinner->expectedRotation);  // the body never overrides code
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, SpinTest,
+                         ::testing::Values(KinematicDrive::ByVelocity, KinematicDrive::ByTransform));
+
 // ---- Switching colliders at run time ------------------------------------------------------------
 
 TEST_F(PhysicsTest, SwitchedToTriggerTheBallPassesWithEnterAndLeave) {
@@ -526,8 +579,6 @@ class Slider : public Component {
     Object().SetPosition({expectedX, 0, 0});
   }
 };
-
-enum class KinematicDrive { ByVelocity, ByTransform };
 
 class KinematicPushTest : public PhysicsTest, public ::testing::WithParamInterface<KinematicDrive> {};
 

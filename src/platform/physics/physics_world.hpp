@@ -22,15 +22,16 @@ class Rigidbody2D;
 //
 // Each step, in this order:
 //  1. bodies take over what code did to their objects: a moved dynamic or static body is teleported,
-//     a moved kinematic body gets the velocity that follows the object's motion; forces
-//     added since the last step are applied; colliders rebuild their fixtures when their shape,
-//     scale, offset, body or material changed, and colliders without a body follow their object;
+//     a moved kinematic body is given the velocity that follows its object's motion; forces added
+//     since the last step are applied; colliders rebuild their fixtures when their shape, scale,
+//     offset, body or material changed, and colliders without a body follow their object;
 //  2. the Box2D step;
-//  3. dynamic and kinematic bodies write their poses back into their objects;
+//  3. dynamic and kinematic bodies write their poses back into their objects (except a kinematic
+//     body following code: its object stays where code put it);
 //  4. the step's events are delivered, oldest first, to every created component of the active
-//     objects involved (disabled components included). A record whose collider's object is gone by
-//     then is dropped. Events caused during delivery (a handler disables a collider inside a trigger)
-//     are delivered in the same pass.
+//     objects involved (disabled components included). A record is dropped once either of its
+//     colliders' objects is gone. Events caused during delivery (a handler disables a collider
+//     inside a trigger) are delivered in the same pass.
 //
 // Component code never runs while Box2D is stepping, so handlers may change bodies and colliders
 // freely. A fixture rebuilt for a new shape or body keeps its contacts: it gets no second contact
@@ -55,8 +56,9 @@ class PhysicsWorld {
   // How far the game clock is into the next step, as a fraction of a step (0..1).
   float InterpolationAlpha() const;
   // The object's local-to-world transform as drawing should show it: when the object is moved by a
-  // dynamic or kinematic body (its own or an ancestor's), blended between the body's last two step
-  // poses by InterpolationAlpha; otherwise its plain LocalToWorld.
+  // dynamic or kinematic body (its own or an ancestor's) and code has not placed it since the last
+  // step, blended between the body's last two step poses by InterpolationAlpha; otherwise its plain
+  // LocalToWorld.
   Affine2 InterpolatedLocalToWorld(const SceneObject& object) const;
   // Fixed steps run since the engine started.
   std::int64_t StepCount() const;

@@ -103,8 +103,8 @@ void Rigidbody2D::CreateBody(bool isEnabled) {
   body_ = GetEngine().GetPhysics().World().CreateBody(&def);
   writtenPose_ = previousPose_ = currentPose_ = pose;
   isDriven_ = false;
-  ApplySettings();
   ApplyMass();
+  ApplySettings();
 }
 
 void Rigidbody2D::OnEnable() {

@@ -27,8 +27,9 @@ struct EnumNames<BodyType> {
 // the object's removal and takes part in the simulation while the component is active and enabled.
 //
 // Code may move the object at any time: a dynamic or static body is then teleported there before the
-// next step (keeping its velocity); a kinematic body is given the velocity that takes it there over
-// the frame's steps, so that it pushes what it meets instead of tunnelling into it. The fields are
+// next step (keeping its velocity); a kinematic body follows by velocity, at the speed of that
+// motion and at most a step behind, so that it pushes what it meets instead of tunnelling into it,
+// and its object stays where code put it. The fields are
 // read again before every step; the setters below act at once.
 class Rigidbody2D : public Component {
  public:
