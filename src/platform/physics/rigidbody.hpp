@@ -29,8 +29,8 @@ struct EnumNames<BodyType> {
 // Code may move the object at any time: a dynamic or static body is then teleported there before the
 // next step (keeping its velocity); a kinematic body follows by velocity, at the speed of that
 // motion and at most a step behind, so that it pushes what it meets instead of tunnelling into it,
-// and its object stays where code put it. The fields are
-// read again before every step; the setters below act at once.
+// and its object stays where code put it. The fields are read again before every step; the setters
+// below act at once.
 class Rigidbody2D : public Component {
  public:
   BodyType bodyType = BodyType::Dynamic;
