@@ -1,9 +1,20 @@
 #include "core/game_components.hpp"
 
+#include "core/next_level_button.hpp"
+#include "core/scene_fader.hpp"
+#include "core/start_script.hpp"
 #include "platform/data/registry.hpp"
+#include "play/player_handler.hpp"
 
 namespace ink {
 
-void RegisterGameComponents(Registry& /*registry*/) {}
+void RegisterGameComponents(Registry& registry) {
+  // Game state and flow.
+  registry.Add(StartScript::Describe());
+  registry.Add(SceneFader::Describe());
+  registry.Add(NextLevelButton::Describe());
+  // Ball play.
+  registry.Add(PlayerHandler::Describe());
+}
 
 }  // namespace ink

@@ -1,0 +1,48 @@
+#include "core/saved_progress.hpp"
+
+#include "core/pref_keys.hpp"
+#include "platform/store/pref_store.hpp"
+
+namespace ink {
+
+void UnlockItemInStore(PrefStore& store, std::string_view key, std::string_view defaultText, int index) {
+  std::string text = store.GetString(key, defaultText);
+  if (index >= 0 && static_cast<std::size_t>(index) < text.size()) {
+    text[static_cast<std::size_t>(index)] = '1';
+  }
+  store.SetString(key, text);
+}
+
+std::vector<ItemBoxState> ReadItemBoxes(const PrefStore& store, std::string_view key,
+                                        std::string_view defaultText, std::string_view selectedKey,
+                                        int boxCount) {
+  const std::string text = store.GetString(key, defaultText);
+  const int selected = store.GetInt(selectedKey, 0);
+  std::vector<ItemBoxState> boxes(static_cast<std::size_t>(std::max(boxCount, 0)));
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    boxes[i].isUnlocked = i < text.size() && text[i] == '1';
+    boxes[i].isOn = static_cast<int>(i) == selected;
+  }
+  return boxes;
+}
+
+int ToggleOption(PrefStore& store, std::string_view key) {
+  const int value = 1 - store.GetInt(key, 0);
+  store.SetInt(key, value);
+  return value;
+}
+
+int ToggleSound(PrefStore& store) {
+  const int value = store.GetInt(pref::kSound, 1) == 1 ? 0 : 1;
+  store.SetInt(pref::kSound, value);
+  return value;
+}
+
+void ResetProgress(PrefStore& store) {
+  const int sound = store.GetInt(pref::kSound, 1);
+  store.DeleteAll();
+  store.SetInt(pref::kLevelReached, 1);
+  store.SetInt(pref::kSound, sound);
+}
+
+}  // namespace ink

@@ -1,0 +1,365 @@
+#include "play/player_handler.hpp"
+
+#include <cmath>
+
+#include "core/game_values.hpp"
+#include "core/pref_keys.hpp"
+#include "platform/data/instantiate.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/trail_renderer.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/store/pref_store.hpp"
+#include "platform/ui/text.hpp"
+
+namespace ink {
+
+namespace {
+constexpr float kSnapWindow = 2.5f;       // degrees either side of a multiple of 45
+constexpr float kSnapHoldSeconds = 1.5f;  // snapped this long while held: snapping switches off
+constexpr float kSnapReturnDegrees = 30;  // moved this far from the switch-off angle: snapping returns
+constexpr float kMinShot = 0.2f;          // world units of drag below which a release does not shoot
+constexpr float kSpawnZ = 0.15f;
+constexpr float kReadoutDistance = 0.3f;
+constexpr float kReadoutWidthStretch = 1.35f;
+constexpr float kCrossSeconds = 1;
+constexpr float kObstacleSplatSeconds = 3;
+
+bool Within(float value, float low, float high) {
+  return value >= low && value <= high;
+}
+}  // namespace
+
+void PlayerHandler::OnStart() {
+  SceneObject& ball = Object();
+  reverseAimIsOn = GetEngine().GetStore().GetInt(pref::kReverseAim, 0) != 0;
+  if (SceneObject* edge = ball.FindChild("CircleEdge")) {
+    circleEdge = edge->GetRef<SpriteRenderer>();
+  }
+  if (SceneObject* sprite = ball.FindChild("PlayerSprite")) {
+    playerSpriteRenderer = sprite->GetRef<SpriteRenderer>();
+  }
+  canShoot = false;
+  isCurrentlyAiming = false;
+  rb = ball.GetRef<Rigidbody2D>();
+  animator = ball.GetRef<Animator>();
+  aimTrail.clear();
+  if (SceneObject* container = ball.FindChild("AimOfBoxes")) {
+    aimContainer = container->Ref();
+    for (std::size_t i = 0; i < container->ChildCount(); ++i) {
+      aimTrail.push_back(container->Child(i)->Ref());
+    }
+  }
+  WaitingToSpawnObstacles();
+}
+
+Routine PlayerHandler::WaitingToSpawnObstacles() {
+  co_await Wait(1);
+  canShoot = true;
+}
+
+void PlayerHandler::OnUpdate() {
+  if (GameValues::Instance().menuIsUp) {
+    return;  // no input, no aim, no speed hold while the menu covers the field
+  }
+  const Input& input = GetEngine().GetInput();
+  if (input.PointerWentDown()) {
+    Press();
+  }
+  if (input.PointerHeld()) {
+    Hold();
+  }
+  if (input.PointerWentUp()) {
+    Release();
+  }
+  HoldSpeed();
+}
+
+Vec2 PlayerHandler::ScreenToWorld(Vec2 pixels) const {
+  const Camera* camera = GetEngine().MainCamera();
+  return camera != nullptr ? camera->ScreenToWorld(pixels) : pixels;
+}
+
+void PlayerHandler::ResetRotation() {
+  Object().SetRotation(0);
+}
+
+void PlayerHandler::Press() {
+  const Vec2 pixels = GetEngine().GetInput().PointerPosition();
+  pos1 = ScreenToWorld(pixels);
+  const bool canSpawn = CanSpawnHere(pos1);
+  if (canSpawn && canShoot) {
+    dir = {};
+    angle = 0;
+    currentMousePos = {pixels, 0};
+    isCurrentlyAiming = true;
+    ResetRotation();
+    RespawnPlayer({pos1, 0});
+    if (Rigidbody2D* body = rb.Get()) {
+      body->SetVelocity({});
+    }
+  } else if (!canSpawn && canShoot && !PressedCanvas(pos1) && noSpawnCrossTemplate) {
+    SceneObject& cross = Instantiate(GetEngine(), noSpawnCrossTemplate, {pos1, 0}, 0, nullptr);
+    if (hasCrossColor) {
+      if (auto* sprite = cross.GetInChildren<SpriteRenderer>()) {
+        sprite->color = crossColor;
+      }
+    }
+    GetEngine().Destroy(cross, kCrossSeconds);
+  }
+}
+
+void PlayerHandler::Hold() {
+  if (Object().LocalRotation() != 0) {
+    ResetRotation();
+  }
+  if (angleIsLocked) {
+    angleLockTime += GetEngine().DeltaTime();
+    if (angleLockTime >= kSnapHoldSeconds) {
+      lockAngles = false;
+      angleIsLocked = false;
+      angleLockTime = 0;
+      currentAngle = angle;
+    }
+  }
+  const Vec2 pixels = GetEngine().GetInput().PointerPosition();
+  if (isCurrentlyAiming && !(Vec2::Approx(pixels, currentMousePos.xy()))) {
+    currentMousePos = {pixels, 0};
+    pos2 = ScreenToWorld(pixels);
+    ShowAndEditAngle();
+    ActivateAimAndAngle(true);
+    dir = pos2 - pos1;
+    if (reverseAimIsOn) {
+      dir = -dir;
+    }
+  }
+  UpdateAim();
+}
+
+void PlayerHandler::Release() {
+  if (isCurrentlyAiming) {
+    ActivateAimAndAngle(false);
+    if (dir.Length() >= kMinShot) {
+      Shoot();
+    }
+  }
+  isCurrentlyAiming = false;
+}
+
+void PlayerHandler::HoldSpeed() {
+  Rigidbody2D* body = rb.Get();
+  if (body == nullptr) {
+    return;
+  }
+  const float speed = playerSpeed / 50;
+  const Vec2 velocity = body->Velocity();
+  if (velocity.Length() != speed) {
+    body->SetVelocity(velocity.Normalized() * speed);
+  }
+}
+
+void PlayerHandler::Shoot() {
+  if (Rigidbody2D* body = rb.Get()) {
+    body->AddForce(dir.Normalized() * playerSpeed);
+  }
+  if (isTutorialLevel) {
+    if (Animator* hand = handTutorialAnimator.Get()) {
+      hand->SetTrigger("ResetTimer");
+    }
+  }
+}
+
+std::string_view PlayerHandler::TagAt(Vec2 worldPosition) const {
+  const Collider2D* collider = GetEngine().GetPhysics().QueryPoint(worldPosition);
+  return collider != nullptr ? std::string_view(collider->Object().Tag()) : std::string_view();
+}
+
+bool PlayerHandler::CanSpawnHere(Vec2 worldPosition) const {
+  return TagAt(worldPosition) == "SpawnArea";
+}
+
+bool PlayerHandler::PressedCanvas(Vec2 worldPosition) const {
+  const std::string_view tag = TagAt(worldPosition);
+  return tag == "Menu" || tag == "HintScreen";
+}
+
+void PlayerHandler::RespawnPlayer(Vec3 position) {
+  Engine& engine = GetEngine();
+  Object().SetPosition({position.x, position.y, kSpawnZ});
+  if (SpriteRenderer* body = playerSpriteRenderer.Get()) {
+    body->SetEnabled(true);
+  }
+  if (Animator* a = animator.Get()) {
+    a->Play("BallSpawnAnim");
+  }
+  if (SpriteRenderer* edge = circleEdge.Get()) {
+    edge->SetEnabled(true);
+  }
+  if (auto* trail = Object().Get<TrailRenderer>()) {
+    trail->Clear();
+  }
+  for (SceneObject* splat : engine.FindAllWithTag("ColorSplat")) {
+    if (auto* splatAnimator = splat->Get<Animator>()) {
+      splatAnimator->SetEnabled(true);
+    }
+    engine.Destroy(*splat, kObstacleSplatSeconds);
+  }
+  for (SceneObject* splat : engine.FindAllWithTag("FloorColorSplat")) {
+    engine.Destroy(*splat);
+  }
+  if (SceneObject* masks = engine.Find("SpriteMasksMoving")) {
+    for (std::size_t i = 0; i < masks->ChildCount(); ++i) {
+      engine.Destroy(*masks->Child(i));
+    }
+  }
+}
+
+void PlayerHandler::ShowAndEditAngle() {
+  angle = std::atan2(pos2.y - pos1.y, pos2.x - pos1.x) * 180.0f / 3.1415927f;
+  if (reverseAimIsOn) {
+    angle = angle > 0 ? angle - 180 : angle + 180;
+  }
+  StickAngleTo45Degrees();
+  if (SceneObject* canvas = angleCanvas.Get()) {
+    if (SceneObject* holder = canvas->Child(0)) {
+      if (auto* text = holder->Get<Text>()) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%d\u00B0", RoundHalfToEven(angle));
+        text->SetText(buffer);
+      }
+    }
+  }
+}
+
+void PlayerHandler::StickAngleTo45Degrees() {
+  const Vec2 d = pos2 - pos1;
+  if (!lockAngles) {
+    float a = std::fabs(currentAngle - angle);
+    if (a > 180) {
+      a = 360 - a;
+    }
+    if (a > kSnapReturnDegrees) {
+      lockAngles = true;  // snapping starts again with the next pointer movement
+    }
+    return;
+  }
+  const float w = kSnapWindow;
+  bool snapped = true;
+  if (Within(angle, -w, w)) {
+    angle = 0;
+    pos2 = {pos2.x, pos1.y};
+  } else if (Within(angle, 180 - w, 180) || Within(angle, -180, -180 + w)) {
+    angle = 180;
+    pos2 = {pos2.x, pos1.y};
+  } else if (Within(angle, 90 - w, 90 + w)) {
+    angle = 90;
+    pos2 = {pos1.x, pos2.y};
+  } else if (Within(angle, -90 - w, -90 + w)) {
+    angle = -90;
+    pos2 = {pos1.x, pos2.y};
+  } else if (Within(angle, 45 - w, 45 + w)) {
+    angle = 45;
+    pos2 = pos1 + Vec2{d.y, d.y};
+  } else if (Within(angle, 135 - w, 135 + w)) {
+    angle = 135;
+    pos2 = pos1 + Vec2{-d.y, d.y};
+  } else if (Within(angle, -45 - w, -45 + w)) {
+    angle = -45;
+    pos2 = pos1 + Vec2{-d.y, d.y};
+  } else if (Within(angle, -135 - w, -135 + w)) {
+    angle = -135;
+    pos2 = pos1 + Vec2{d.y, d.y};
+  } else {
+    snapped = false;
+  }
+  angleIsLocked = snapped;
+  if (!snapped) {
+    angleLockTime = 0;
+  }
+}
+
+int PlayerHandler::RoundHalfToEven(float value) {
+  const float floor = std::floor(value);
+  const float fraction = value - floor;
+  float rounded = fraction > 0.5f ? floor + 1 : floor;
+  if (fraction == 0.5f) {
+    rounded = std::fmod(floor, 2.0f) == 0 ? floor : floor + 1;
+  }
+  return static_cast<int>(rounded);
+}
+
+void PlayerHandler::UpdateAim() {
+  const Vec3 ball = Object().Position();
+  const float n = static_cast<float>(aimTrail.size());
+  for (std::size_t i = 0; i < aimTrail.size(); ++i) {
+    if (SceneObject* dot = aimTrail[i].Get()) {
+      const Vec2 p = ball.xy() + dir * ((1 / n) * static_cast<float>(i + 1));
+      dot->SetPosition({p, 0});
+    }
+  }
+  if (SceneObject* canvas = angleCanvas.Get()) {
+    if (dir.SqrLength() < 1e-10f) {
+      canvas->SetPosition(ball + Vec3{0, kReadoutDistance, 0});
+    } else {
+      const Vec2 u = dir.Normalized();
+      canvas->SetPosition(ball - kReadoutDistance * Vec3{kReadoutWidthStretch * u.x, u.y, 0});
+    }
+  }
+}
+
+void PlayerHandler::ActivateAimAndAngle(bool activate) {
+  if (!activate) {
+    for (const ObjectRef& dotRef : aimTrail) {
+      if (SceneObject* dot = dotRef.Get()) {
+        dot->SetPosition({0, 0, 0});
+      }
+    }
+  }
+  if (SceneObject* container = aimContainer.Get()) {
+    container->SetActive(activate);
+  }
+  if (SceneObject* canvas = angleCanvas.Get()) {
+    canvas->SetActive(activate);
+  }
+}
+
+void PlayerHandler::SetPlayerColor(Color color) {
+  if (SpriteRenderer* body = playerSpriteRenderer.Get()) {
+    body->color = color;
+  }
+  if (SpriteRenderer* edge = circleEdge.Get()) {
+    edge->color = Color::Approx(color, GameValues::GetColorFromNumber(kBlueColorNumber)) ? Color{1, 1, 1, 1}
+                                                                                         : Color{0, 0, 0, 1};
+  }
+  if (auto* trail = Object().Get<TrailRenderer>()) {
+    trail->startColor = color;
+    trail->endColor = color;
+  }
+  crossColor = color;
+  hasCrossColor = true;
+}
+
+void PlayerHandler::SwitchReverseAim() {
+  PrefStore& store = GetEngine().GetStore();
+  const int old = store.GetInt(pref::kReverseAim, 0);
+  store.SetInt(pref::kReverseAim, 1 - old);
+  reverseAimIsOn = old != 1;
+}
+
+void PlayerHandler::SetCantShoot() {
+  canShoot = false;
+}
+
+ComponentType PlayerHandler::Describe() {
+  return ComponentType::Of<PlayerHandler>("PlayerHandler")
+      .Field("angleCanvas", &PlayerHandler::angleCanvas)
+      .Field("noSpawnCrossTemplate", &PlayerHandler::noSpawnCrossTemplate)
+      .Field("playerSpeed", &PlayerHandler::playerSpeed)
+      .Field("isTutorialLevel", &PlayerHandler::isTutorialLevel)
+      .Field("handTutorialAnimator", &PlayerHandler::handTutorialAnimator)
+      .Handler("SwitchReverseAim", &PlayerHandler::SwitchReverseAim);
+}
+
+}  // namespace ink

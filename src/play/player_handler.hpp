@@ -1,0 +1,90 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/anim/animator.hpp"
+#include "platform/base/vec.hpp"
+#include "platform/data/registry.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/scene/component.hpp"
+
+namespace ink {
+
+// The ball ("Player", tagged "Player"): turns the primary pointer into the three acts of play.
+// - A press inside the spawn area places the ball there and restarts the attempt.
+// - A drag shows the aim dots and the angle readout; an aim within 2.5 degrees of a multiple of 45
+//   snaps to it, until it has stayed snapped for 1.5 s of holding; snapping returns once the aim
+//   has moved more than 30 degrees away from where it was switched off.
+// - The release pushes the ball along the aim; from then on the ball flies at exactly
+//   playerSpeed / 50 world units per second.
+// Angles are degrees in (-180, 180], counter-clockwise from +x; a snapped aim to the left is +180.
+class PlayerHandler : public Component {
+ public:
+  // ---- Set in the creation or first-frame step ----
+  Ref<Rigidbody2D> rb;
+  std::vector<ObjectRef> aimTrail;           // the aim dots, in child order of "AimOfBoxes"
+  ObjectRef aimContainer;                    // "AimOfBoxes"
+  Ref<SpriteRenderer> circleEdge;            // the outline, child "CircleEdge"
+  Ref<SpriteRenderer> playerSpriteRenderer;  // the body, child "PlayerSprite"
+  Ref<Animator> animator;
+
+  // ---- Aim state (world units, degrees, seconds) ----
+  Vec2 pos1;        // where the aim started: the press point, also the spawn point
+  Vec2 pos2;        // the pointer's world point, after snapping
+  Vec2 dir;         // the shot vector
+  float angle = 0;  // the shown aim angle
+  bool canShoot = false;
+  bool reverseAimIsOn = false;
+  Vec3 currentMousePos;  // screen pixels last used for aiming
+  bool isCurrentlyAiming = false;
+  float currentAngle = 0;  // the angle at which snapping was last switched off
+  bool angleIsLocked = false;
+  float angleLockTime = 0;
+  bool lockAngles = true;
+
+  // ---- Set by the level ----
+  ObjectRef angleCanvas;  // the readout; its child 0 holds the text
+  Template noSpawnCrossTemplate;
+  float playerSpeed = 200;  // shot force; the held speed is playerSpeed / 50
+  bool isTutorialLevel = false;
+  Ref<Animator> handTutorialAnimator;
+
+  void RespawnPlayer(Vec3 position);
+  void SetCantShoot();
+  void SetPlayerColor(Color color);
+  void SwitchReverseAim();
+
+  bool CanSpawnHere(Vec2 worldPosition) const;
+  bool PressedCanvas(Vec2 worldPosition) const;
+  void ActivateAimAndAngle(bool activate);
+  void ShowAndEditAngle();
+  void StickAngleTo45Degrees();
+  void UpdateAim();
+  Routine WaitingToSpawnObstacles();
+
+  // Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+  static int RoundHalfToEven(float value);
+
+  static ComponentType Describe();
+
+ protected:
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  void Press();
+  void Hold();
+  void Release();
+  void HoldSpeed();
+  void Shoot();
+  void ResetRotation();
+  Vec2 ScreenToWorld(Vec2 pixels) const;
+  std::string_view TagAt(Vec2 worldPosition) const;
+
+  // Crosses copied from the template take this colour; none set keeps the template's own.
+  Color crossColor{};
+  bool hasCrossColor = false;
+};
+
+}  // namespace ink
