@@ -10,7 +10,9 @@ void Input::FeedPointerDown(Vec2 pixels) {
   isDown_ = true;
 }
 
-void Input::FeedPointerMove(Vec2 pixels) { fedPosition_ = pixels; }
+void Input::FeedPointerMove(Vec2 pixels) {
+  fedPosition_ = pixels;
+}
 
 void Input::FeedPointerUp() {
   if (isDown_) {
@@ -19,7 +21,9 @@ void Input::FeedPointerUp() {
   isDown_ = false;
 }
 
-void Input::FeedKey(Key key) { (key == Key::Escape ? fedEscape_ : fedSpace_) = true; }
+void Input::FeedKey(Key key) {
+  (key == Key::Escape ? fedEscape_ : fedSpace_) = true;
+}
 
 void Input::BeginFrame() {
   position_ = fedPosition_;

@@ -5,7 +5,9 @@
 
 namespace ink {
 
-Engine& Component::GetEngine() const { return object_->GetEngine(); }
+Engine& Component::GetEngine() const {
+  return object_->GetEngine();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled == isEnabled_) {
@@ -15,10 +17,16 @@ void Component::SetEnabled(bool enabled) {
   GetEngine().OnEnabledChanged(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return isEnabled_ && object_->IsActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+  return isEnabled_ && object_->IsActiveInHierarchy();
+}
 
-void Component::StopRoutine(const Routine& routine) { GetEngine().GetScheduler().Stop(routine.Id()); }
+void Component::StopRoutine(const Routine& routine) {
+  GetEngine().GetScheduler().Stop(routine.Id());
+}
 
-void Component::StopAllRoutines() { GetEngine().GetScheduler().StopOwnedBy(this); }
+void Component::StopAllRoutines() {
+  GetEngine().GetScheduler().StopOwnedBy(this);
+}
 
 }  // namespace ink

@@ -35,20 +35,27 @@ class Component {
   void StopAllRoutines();
 
  protected:
-  // Creation step: runs once, when the object is first active in the hierarchy (for a loaded scene,
-  // after the whole scene exists, before any before-first-frame step). Fields set by the data are in
-  // place; sibling components may not have run their own creation step yet.
+  // Creation step: runs once, when the object is first active in the hierarchy. Objects attached
+  // together (a loaded scene) are all in place and active before the first of their creation steps,
+  // so lookups find them. Fields set by the data are in place; sibling components may not have run
+  // their own creation step yet.
   virtual void OnCreate() {}
-  // Before-first-frame step: runs once, before the first per-frame step, after every creation step
-  // of the scene. Every object of the scene exists and is set up.
+  // Before-first-frame step: runs once, at the start of the next frame, before the first per-frame
+  // step and after every creation step of the scene; a disabled component's waits until it is
+  // enabled. Every object of the scene exists and is set up.
   virtual void OnStart() {}
   // Per-frame step, every frame while active and enabled; GetEngine().DeltaTime() is this frame's time.
   virtual void OnUpdate() {}
   // The component became active and enabled / stops being so (deactivation, disabling, destruction).
+  // On activation, OnEnable follows the creation steps of all components of its object.
   virtual void OnEnable() {}
   virtual void OnDisable() {}
-  // The object is being removed (end of frame, or scene change). Other objects may already be gone.
+  // The object is being removed (end of frame, or scene change). Other objects may already be gone;
+  // a sequence started here does not run.
   virtual void OnDestroy() {}
+  // The app goes to the background (true) or comes back (false); active, enabled components only,
+  // in scene order. The frame loop may be stopped while the app is in the background.
+  virtual void OnApplicationPause(bool /*paused*/) {}
   // Physics events, delivered after the step in which they happened, to the components of the
   // collider's object and of its body's object.
   virtual void OnContact(const ContactEvent& /*event*/) {}

@@ -22,11 +22,30 @@ Engine::Engine(const EngineDef& def)
 }
 
 Engine::~Engine() {
-  for (auto& root : roots_) {
-    DestroyTree(*root);
+  // Index loop: an OnDestroy may still make objects; they are torn down with the rest.
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    DestroyTree(*roots_[i]);
   }
   roots_.clear();
   scheduler_.Clear();
+}
+
+template <class Hook>
+void Engine::ForEachActiveComponent(SceneObject& object, Hook& hook) {
+  if (!object.IsActiveInHierarchy()) {
+    return;
+  }
+  // Index loops, re-checked at each step: a hook may add components or children (reallocating the
+  // vectors) or deactivate this object. Destruction is deferred, so `object` outlives the loop.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& component = *object.components_[i];
+    if (component.isCreated_ && component.isEnabled_ && object.IsActiveInHierarchy()) {
+      hook(component);
+    }
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    ForEachActiveComponent(*object.children_[i], hook);
+  }
 }
 
 // One frame, in this order, and nowhere else decided:
@@ -38,22 +57,31 @@ Engine::~Engine() {
 //  6. deferred destruction (objects destroyed this frame, and delayed destroys that are due);
 //  7. a scene load asked for during the frame;
 //  8. drawing.
-// Input is latched by the host before the call (Input::BeginFrame).
-void Engine::RunFrame(float frameSeconds) {
-  unscaledDeltaTime_ = frameSeconds;
-  deltaTime_ = frameSeconds * timeScale_;
-  time_ += deltaTime_;
+// Input is latched by the host before the call (Input::BeginFrame). A frame in which no object is
+// created, destroyed, activated or deactivated and no sequence starts allocates no memory.
+void Engine::RunFrame(double frameSeconds) {
+  isRunningFrame_ = true;
+  const double scaled = frameSeconds * timeScale_;
+  unscaledDeltaTime_ = static_cast<float>(frameSeconds);
+  deltaTime_ = static_cast<float>(scaled);
+  time_ += scaled;
   ++frame_;
   scheduler_.SetClock(time_, frame_);
 
   RunStarts();
 
   ui_->RoutePointer();
+  // A component activated during this frame has not started: it gets its first step next frame.
+  const auto update = [](Component& component) {
+    if (component.isStarted_) {
+      component.OnUpdate();
+    }
+  };
   for (std::size_t i = 0; i < roots_.size(); ++i) {
-    RunUpdates(*roots_[i]);
+    ForEachActiveComponent(*roots_[i], update);
   }
 
-  physics_->Advance(deltaTime_);
+  physics_->Advance(scaled);
 
   scheduler_.Tick(time_, frame_);
 
@@ -61,11 +89,25 @@ void Engine::RunFrame(float frameSeconds) {
 
   if (hasPendingScene_) {
     hasPendingScene_ = false;
-    ApplySceneLoad(pendingScene_);
+    // Moved out: the new scene's creation steps may ask for the next load.
+    const std::string name = std::move(pendingScene_);
+    ApplySceneLoad(name);
   }
 
   if (drawHook_) {
     drawHook_(*this);
+  }
+  isRunningFrame_ = false;
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  if (paused == isApplicationPaused_) {
+    return;
+  }
+  isApplicationPaused_ = paused;
+  const auto notify = [paused](Component& component) { component.OnApplicationPause(paused); };
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    ForEachActiveComponent(*roots_[i], notify);
   }
 }
 
@@ -82,40 +124,24 @@ void Engine::RunStarts() {
   pendingStarts_.clear();
 }
 
-void Engine::RunUpdates(SceneObject& object) {
-  if (!object.IsActiveInHierarchy()) {
-    return;
-  }
-  // Index loops: a step may add components or children; those are started next frame.
-  for (std::size_t i = 0; i < object.components_.size(); ++i) {
-    Component& component = *object.components_[i];
-    if (component.isStarted_ && component.isEnabled_ && object.IsActiveInHierarchy()) {
-      component.OnUpdate();
-    }
-  }
-  for (std::size_t i = 0; i < object.children_.size(); ++i) {
-    RunUpdates(*object.children_[i]);
-  }
-}
-
 std::unique_ptr<SceneObject> Engine::NewObject(std::string name) {
   return std::make_unique<SceneObject>(*this, std::move(name));
 }
 
 void Engine::Attach(std::vector<std::unique_ptr<SceneObject>> objects, SceneObject* parent) {
+  const bool joinsScene = parent == nullptr || parent->isInScene_;
   std::vector<SceneObject*> attached;
   attached.reserve(objects.size());
   for (auto& object : objects) {
     object->parent_ = parent;
-    object->MarkInScene();
+    if (joinsScene) {
+      object->MarkInScene();
+    }
     attached.push_back(object.get());
     (parent != nullptr ? parent->children_ : roots_).push_back(std::move(object));
   }
-  const bool parentActive = parent == nullptr || parent->IsActiveInHierarchy();
-  for (SceneObject* object : attached) {
-    if (parentActive && object->IsActiveSelf()) {
-      Activate(*object);
-    }
+  if (joinsScene) {
+    Activate(attached);
   }
 }
 
@@ -131,21 +157,39 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
   return Attach(NewObject(std::move(name)), parent);
 }
 
-void Engine::Activate(SceneObject& object) {
-  // Creation steps of the whole subtree first, then enables, both in scene order.
+void Engine::MarkActive(SceneObject& object, std::vector<SceneObject*>& order) {
+  const bool parentActive = object.parent_ == nullptr || object.parent_->isActiveInHierarchy_;
+  if (!parentActive || !object.isActiveSelf_ || !object.isInScene_ || object.isActiveInHierarchy_ ||
+      object.isPendingDestroy_) {
+    return;
+  }
+  object.isActiveInHierarchy_ = true;
+  order.push_back(&object);
+  for (auto& child : object.children_) {
+    MarkActive(*child, order);
+  }
+}
+
+void Engine::MarkInactive(SceneObject& object, std::vector<SceneObject*>& order) {
+  if (!object.isActiveInHierarchy_) {
+    return;
+  }
+  object.isActiveInHierarchy_ = false;
+  order.push_back(&object);
+  for (auto& child : object.children_) {
+    MarkInactive(*child, order);
+  }
+}
+
+void Engine::Activate(const std::vector<SceneObject*>& objects) {
+  // Every object of the batch is active before the first hook, so a creation step finds any of them
+  // by name. Then, object by object in scene order: its components' creation steps, then their
+  // enables (so an earlier object's OnEnable, a camera registering itself say, precedes a later
+  // object's creation step). Hooks may change the hierarchy's state; each step re-checks it.
   std::vector<SceneObject*> order;
-  const std::function<void(SceneObject&, bool)> collect = [&](SceneObject& o, bool parentActive) {
-    const bool active = parentActive && o.isActiveSelf_;
-    if (!active || o.isActiveInHierarchy_ || o.isPendingDestroy_) {
-      return;
-    }
-    o.isActiveInHierarchy_ = true;
-    order.push_back(&o);
-    for (auto& child : o.children_) {
-      collect(*child, true);
-    }
-  };
-  collect(object, object.parent_ == nullptr || object.parent_->IsActiveInHierarchy());
+  for (SceneObject* object : objects) {
+    MarkActive(*object, order);
+  }
   for (SceneObject* o : order) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component& component = *o->components_[i];
@@ -153,6 +197,21 @@ void Engine::Activate(SceneObject& object) {
         component.isCreated_ = true;
         component.OnCreate();
       }
+    }
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      OnEnabledChanged(*o->components_[i]);
+    }
+  }
+}
+
+void Engine::Deactivate(SceneObject& object) {
+  std::vector<SceneObject*> order;
+  MarkInactive(object, order);
+  // Sequences stop first, all of them: an OnDisable that re-activates an object of the subtree
+  // then starts its sequences afresh and keeps them.
+  for (SceneObject* o : order) {
+    for (auto& component : o->components_) {
+      scheduler_.StopOwnedBy(component.get());
     }
   }
   for (SceneObject* o : order) {
@@ -162,32 +221,11 @@ void Engine::Activate(SceneObject& object) {
   }
 }
 
-void Engine::Deactivate(SceneObject& object) {
-  std::vector<SceneObject*> order;
-  const std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-    if (!o.isActiveInHierarchy_) {
-      return;
-    }
-    o.isActiveInHierarchy_ = false;
-    order.push_back(&o);
-    for (auto& child : o.children_) {
-      collect(*child);
-    }
-  };
-  collect(object);
-  for (SceneObject* o : order) {
-    for (auto& component : o->components_) {
-      scheduler_.StopOwnedBy(component.get());
-      OnEnabledChanged(*component);
-    }
-  }
-}
-
 void Engine::OnActiveChanged(SceneObject& object, bool wasActiveInHierarchy) {
   const bool parentActive = object.parent_ == nullptr || object.parent_->IsActiveInHierarchy();
   const bool isActive = parentActive && object.isActiveSelf_ && object.IsOwnedByScene();
   if (isActive && !wasActiveInHierarchy) {
-    Activate(object);
+    Activate({&object});
   } else if (!isActive && wasActiveInHierarchy) {
     Deactivate(object);
   }
@@ -252,7 +290,8 @@ void Engine::RunDestroys() {
 void Engine::RemoveNow(SceneObject& object) {
   DestroyTree(object);
   auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : roots_;
-  const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
+  const auto it =
+      std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
   if (it != siblings.end()) {
     siblings.erase(it);  // frees the object and its children
   }
@@ -264,16 +303,18 @@ void Engine::DestroyTree(SceneObject& object) {
   }
   object.isPendingDestroy_ = true;
   if (object.isActiveInHierarchy_) {
-    Deactivate(object);
+    Deactivate(object);  // OnDisable, and the sequences stop
   }
-  for (auto& component : object.components_) {
-    scheduler_.StopOwnedBy(component.get());
-    if (component->isCreated_) {
-      component->OnDestroy();
+  // Index loops: an OnDestroy may add components or children; they go with the object.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& component = *object.components_[i];
+    if (component.isCreated_) {
+      component.OnDestroy();
     }
+    scheduler_.StopOwnedBy(&component);  // sequences of an inactive object, and any OnDestroy tried
   }
-  for (auto& child : object.children_) {
-    DestroyTree(*child);
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    DestroyTree(*object.children_[i]);
   }
   registry_.Remove(object.id_);
 }
@@ -325,45 +366,18 @@ SceneObject* Engine::FindPath(std::string_view path) const {
   return nullptr;
 }
 
-namespace {
-bool VisitTree(SceneObject& object, bool activeOnly, const std::function<bool(SceneObject&)>& visitor) {
-  if (object.IsPendingDestroy() || (activeOnly && !object.IsActiveInHierarchy())) {
-    return true;
-  }
-  if (!visitor(object)) {
-    return false;
-  }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    if (!VisitTree(*object.Child(i), activeOnly, visitor)) {
-      return false;
-    }
-  }
-  return true;
-}
-}  // namespace
-
-void Engine::Visit(const std::function<bool(SceneObject&)>& visitor) const {
-  for (std::size_t i = 0; i < roots_.size(); ++i) {
-    if (!VisitTree(*roots_[i], false, visitor)) {
-      return;
-    }
-  }
-}
-
-void Engine::VisitActive(const std::function<bool(SceneObject&)>& visitor) const {
-  for (std::size_t i = 0; i < roots_.size(); ++i) {
-    if (!VisitTree(*roots_[i], true, visitor)) {
-      return;
-    }
-  }
-}
-
 void Engine::LoadScene(std::string name) {
   pendingScene_ = std::move(name);
   hasPendingScene_ = true;
 }
 
-void Engine::LoadSceneNow(std::string name) { ApplySceneLoad(name); }
+void Engine::LoadSceneNow(std::string name) {
+  if (isRunningFrame_ || isLoadingScene_) {
+    LoadScene(std::move(name));
+    return;
+  }
+  ApplySceneLoad(name);
+}
 
 bool Engine::CanLoadScene(std::string_view name) const {
   if (sceneSource_ == nullptr) {
@@ -382,27 +396,25 @@ void Engine::ApplySceneLoad(const std::string& name) {
     log_.Error("Scene '" + name + "' couldn't be loaded because it is not in the build");
     return;
   }
-  // The old scene ends: every object not kept across loads goes, with its sequences.
-  std::vector<std::unique_ptr<SceneObject>> kept;
-  for (auto& root : roots_) {
-    if (root->isKeptAcrossLoads_) {
-      kept.push_back(std::move(root));
-    } else {
-      DestroyTree(*root);
+  isLoadingScene_ = true;
+  // The old scene ends: every object not kept across loads goes, with its sequences. Index loop: an
+  // OnDestroy may make objects, and those go too.
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    if (!roots_[i]->isKeptAcrossLoads_) {
+      DestroyTree(*roots_[i]);
     }
   }
-  roots_.clear();
-  roots_ = std::move(kept);
-  destroys_.clear();
-  pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
-                                      [](const Ref<Component>& r) { return !r; }),
-                       pendingStarts_.end());
+  std::erase_if(roots_, [](const std::unique_ptr<SceneObject>& root) { return !root->isKeptAcrossLoads_; });
+  // Delayed destroys of kept objects still fall due.
+  std::erase_if(destroys_, [](const DelayedDestroy& d) { return !d.object; });
+  std::erase_if(pendingStarts_, [](const Ref<Component>& r) { return !r; });
   physics_->Reset();
   activeScene_ = name;
   if (trace_ != nullptr) {
     trace_->OnScene(name);
   }
   sceneSource_->Instantiate(name, *this);
+  isLoadingScene_ = false;
 }
 
 }  // namespace ink

@@ -40,8 +40,8 @@ class SceneSource {
 
 struct EngineDef {
   ScreenSize screen;
-  double fixedStep = 0.02;     // seconds of game time per physics step
-  int maxStepsPerFrame = 8;    // a stalled frame runs at most this many steps; the rest is dropped
+  double fixedStep = 0.02;   // seconds of game time per physics step
+  int maxStepsPerFrame = 8;  // a stalled frame runs at most this many steps; the rest is dropped
   std::uint64_t randomSeed = 1;
 };
 
@@ -85,14 +85,23 @@ class Engine {
   void SetTimeScale(float scale) { timeScale_ = scale; }
   std::int64_t FrameCount() const { return frame_; }
 
-  // Runs one frame of `frameSeconds` real seconds. The order of a frame is defined here alone.
-  void RunFrame(float frameSeconds);
+  // Runs one frame of `frameSeconds` real seconds. The order of a frame is defined here alone. The
+  // clock sums frame times in double: pass 1.0 / fps, not a float, for a clock that stays exact.
+  void RunFrame(double frameSeconds);
+
+  // ---- Application state --------------------------------------------------------------------------
+  // The app goes to the background (true) or returns (false). On a change, every active, enabled
+  // component hears OnApplicationPause, in scene order; a repeated state is ignored.
+  void SetApplicationPaused(bool paused);
+  bool IsApplicationPaused() const { return isApplicationPaused_; }
 
   // ---- Objects ----------------------------------------------------------------------------------
   // A new object outside the scene: no hooks run until it is attached.
   std::unique_ptr<SceneObject> NewObject(std::string name);
-  // Puts objects into the scene (under `parent`, or as roots) and then activates them: the creation
-  // step of every component of all of them runs after all are in place.
+  // Puts objects into the scene (under `parent`, or as roots) and then activates them: all of them
+  // are in place and active before the first creation step, so a creation step can find any of them
+  // by name. Then, object by object in scene order, its creation steps and its enables run. Under a
+  // parent that is not in the scene yet, they join the scene (and activate) with that parent.
   void Attach(std::vector<std::unique_ptr<SceneObject>> objects, SceneObject* parent = nullptr);
   SceneObject& Attach(std::unique_ptr<SceneObject> object, SceneObject* parent = nullptr);
   // An empty object attached at once.
@@ -100,7 +109,7 @@ class Engine {
   // Removes the object and its children at the end of this frame, or of the frame in which
   // `delaySeconds` of game time have passed.
   void Destroy(SceneObject& object, float delaySeconds = 0);
-  // Keeps a root object (and its children) alive when another scene loads.
+  // Keeps the object's root (and all of the root's children) alive when another scene loads.
   void KeepAcrossLoads(SceneObject& object);
 
   // Lookups in scene order. By name and by tag only active objects count.
@@ -134,14 +143,31 @@ class Engine {
     return found;
   }
   const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
-  // Visits every object in scene order (depth first); the visitor returns false to stop.
-  void Visit(const std::function<bool(SceneObject&)>& visitor) const;
-  void VisitActive(const std::function<bool(SceneObject&)>& visitor) const;
+  // Visits every object in scene order (depth first), skipping objects being removed; the visitor,
+  // `bool(SceneObject&)`, returns false to stop. VisitActive skips inactive objects and their
+  // children. Neither allocates. Objects the visitor creates may or may not be visited.
+  template <class Visitor>
+  void Visit(Visitor&& visitor) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+      if (!VisitTree(*roots_[i], false, visitor)) {
+        return;
+      }
+    }
+  }
+  template <class Visitor>
+  void VisitActive(Visitor&& visitor) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+      if (!VisitTree(*roots_[i], true, visitor)) {
+        return;
+      }
+    }
+  }
 
   // ---- Scenes -----------------------------------------------------------------------------------
   // Loads a scene at the end of this frame; its objects replace the current scene's.
   void LoadScene(std::string name);
-  // Loads at once (boot, tests). Not from inside a component's step.
+  // Loads at once (boot, tests). Asked for inside a frame or a scene load (from a component's hook),
+  // it waits for the end of the frame like LoadScene: the calling object must not vanish under it.
   void LoadSceneNow(std::string name);
   bool CanLoadScene(std::string_view name) const;
   int SceneCount() const;
@@ -155,10 +181,33 @@ class Engine {
  private:
   friend class SceneObject;
 
-  void Activate(SceneObject& object);
+  template <class Visitor>
+  static bool VisitTree(SceneObject& object, bool activeOnly, Visitor& visitor) {
+    if (object.IsPendingDestroy() || (activeOnly && !object.IsActiveInHierarchy())) {
+      return true;
+    }
+    if (!visitor(object)) {
+      return false;
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+      if (!VisitTree(*object.Child(i), activeOnly, visitor)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Activates the objects (each with its subtree) together: all are marked active, then each
+  // object's creation steps and enables run.
+  void Activate(const std::vector<SceneObject*>& objects);
   void Deactivate(SceneObject& object);
+  static void MarkActive(SceneObject& object, std::vector<SceneObject*>& order);
+  static void MarkInactive(SceneObject& object, std::vector<SceneObject*>& order);
+  // Calls `hook(component)` for each component of each active object in the subtree, in scene
+  // order. Hooks may create, destroy, activate and deactivate objects and add components.
+  template <class Hook>
+  void ForEachActiveComponent(SceneObject& object, Hook& hook);
   void RunStarts();
-  void RunUpdates(SceneObject& object);
   void RunDestroys();
   void RemoveNow(SceneObject& object);
   void DestroyTree(SceneObject& object);
@@ -190,6 +239,9 @@ class Engine {
   std::string activeScene_;
   std::string pendingScene_;
   bool hasPendingScene_ = false;
+  bool isRunningFrame_ = false;
+  bool isLoadingScene_ = false;
+  bool isApplicationPaused_ = false;
 
   double time_ = 0;
   float deltaTime_ = 0;

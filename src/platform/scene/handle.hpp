@@ -20,7 +20,7 @@ class ObjectRegistry {
   void Remove(Id id);
   SceneObject* Get(Id id) const {
     return id.index < slots_.size() && slots_[id.index].generation == id.generation ? slots_[id.index].object
-                                                                                   : nullptr;
+                                                                                    : nullptr;
   }
 
  private:

@@ -54,7 +54,9 @@ SceneObject::~SceneObject() {
   engine_.Registry().Remove(id_);  // no-op when the engine has removed it already
 }
 
-ObjectRef SceneObject::Ref() const { return ObjectRef(&engine_.Registry(), id_); }
+ObjectRef SceneObject::Ref() const {
+  return ObjectRef(&engine_.Registry(), id_);
+}
 
 std::string SceneObject::Path() const {
   std::string out;
@@ -91,13 +93,15 @@ Affine2 SceneObject::LocalToWorld() const {
   return parent_ != nullptr ? parent_->LocalToWorld() * local : local;
 }
 
+// z is the depth: it maps through the parents' z positions and z scales, untouched by rotation.
 Vec3 SceneObject::Position() const {
-  if (parent_ == nullptr) {
-    return localPosition_;
+  Vec3 p = localPosition_;
+  for (const SceneObject* q = parent_; q != nullptr; q = q->parent_) {
+    const Vec2 xy =
+        Rotate({p.x * q->localScale_.x, p.y * q->localScale_.y}, q->localRotation_) + q->localPosition_.xy();
+    p = {xy.x, xy.y, q->localPosition_.z + q->localScale_.z * p.z};
   }
-  const Vec2 p = parent_->TransformPoint(localPosition_.xy());
-  const Vec3 parentPosition = parent_->Position();
-  return {p.x, p.y, parentPosition.z + parent_->LossyScale().z * localPosition_.z};
+  return p;
 }
 
 void SceneObject::SetPosition(Vec3 world) {
@@ -160,8 +164,14 @@ std::size_t SceneObject::SiblingIndex() const {
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
-  if (parent == parent_ || parent == this) {
+  if (parent == parent_) {
     return;
+  }
+  for (const SceneObject* p = parent; p != nullptr; p = p->parent_) {
+    if (p == this) {
+      engine_.GetLog().Error("'" + Path() + "' cannot be moved under itself or its own child");
+      return;
+    }
   }
   const Vec3 worldPosition = Position();
   const float worldRotation = Rotation();

@@ -76,12 +76,16 @@ class SceneObject {
   // Hierarchy.
   SceneObject* Parent() const { return parent_; }
   std::size_t ChildCount() const { return children_.size(); }
-  SceneObject* Child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  SceneObject* Child(std::size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+  }
   // A direct child by name, or a descendant by a relative path "A/B/C"; null when there is none.
   SceneObject* FindChild(std::string_view namePath) const;
   std::size_t SiblingIndex() const;
-  // Moves the object under `parent` (null: a root), keeping its world position, rotation and scale
-  // when `keepWorld` is set.
+  // Moves the object, which must be in the scene, to the end of `parent`'s children (null: a root),
+  // keeping its world position, rotation and scale when `keepWorld` is set (scale as the product of
+  // the scales up the hierarchy: under a rotated, unevenly scaled parent the shear is lost). A move
+  // under itself or its own descendant is refused with an error in the log.
   void SetParent(SceneObject* parent, bool keepWorld = true);
 
   // Components.
