@@ -59,7 +59,7 @@ std::string Describe(const std::variant<std::monostate, int, std::string>& value
 // Runs one command against the session; throws CommandFailure (and whatever a frame throws).
 class CommandRunner {
  public:
-  CommandRunner(GameSession& session, const TraceWriter& trace) : session_(session), trace_(trace) {}
+  CommandRunner(GameSession& session, TraceWriter& trace) : session_(session), trace_(trace) {}
 
   void operator()(const command::Frames& c) {
     for (int i = 0; i < c.count; ++i) {
@@ -101,7 +101,7 @@ class CommandRunner {
     }
   }
   void operator()(const command::PrefClear&) { session_.Store().DeleteAll(); }
-  void operator()(const command::Dump&) {}  // written by the driver, which owns the trace
+  void operator()(const command::Dump& c) { trace_.OnDump(DumpObjects(Engine(), c.selectors)); }
 
   void operator()(const command::ExpectScene& c) {
     const std::string& scene = Engine().ActiveSceneName();
@@ -212,7 +212,7 @@ class CommandRunner {
   }
 
   GameSession& session_;
-  const TraceWriter& trace_;
+  TraceWriter& trace_;
 };
 
 }  // namespace
@@ -270,11 +270,7 @@ RunResult HeadlessDriver::Run(const Script& script) {
   for (const ScriptCommand& command : script.commands) {
     const std::string where = script.Where(command) + command.label + ": ";
     try {
-      if (const auto* dump = std::get_if<command::Dump>(&command.action)) {
-        trace_.OnDump(DumpObjects(session_->GetEngine(), dump->selectors));
-      } else {
-        std::visit(runner, command.action);
-      }
+      std::visit(runner, command.action);
     } catch (const CommandFailure& e) {
       trace_.Flush();
       return {false, 1, where + e.what()};
