@@ -1,0 +1,137 @@
+// Boot, fades between scenes, the missing-scene road to the finale and the next-level button.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/game_values.hpp"
+#include "core/scene_fader.hpp"
+#include "platform/store/pref_store.hpp"
+#include "platform/ui/image.hpp"
+#include "scenario.hpp"
+
+namespace ink::scenario {
+namespace {
+
+constexpr std::string_view kMissingSceneLog = " could not be found, going to GameOverScene";
+constexpr int kLastLevel = 2;  // levels 0..2 are in the build
+
+class SceneFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GameValues::ResetForNewRun(); }
+};
+
+TEST_F(SceneFlowTest, FreshStoreBootsLevelZeroWithAFadeIn) {
+  Scenario game(SessionOptions{});
+  ASSERT_TRUE(
+      game.Run("expect scene Boot\nframes 1\nexpect scene 0\nexpect pref LevelReached absent\nframes 1"));
+  const Image& overlay = game.ComponentAt<Image>("/Canvas/SceneFader");
+  EXPECT_GT(overlay.GetColor().a, 0.9f) << "the level opens covered";
+  ASSERT_TRUE(game.Run("wait 0.3"));
+  EXPECT_NEAR(overlay.GetColor().a, 1 - 1.5f * (0.3f + 1 / 60.0f), 0.03f);
+  ASSERT_TRUE(game.Run("wait 0.4"));
+  EXPECT_LE(overlay.GetColor().a, 0.0f);
+}
+
+TEST_F(SceneFlowTest, BootOpensTheStoredLevelAndMendsOneThatNamesNoLevel) {
+  struct Case {
+    int stored;
+    const char* scene;
+    int storedAfter;
+    const char* log;
+  };
+  const Case cases[] = {
+      {1, "1", 1, nullptr},
+      {kLastLevel, "2", kLastLevel, nullptr},
+      {kLastLevel + 1, "GameOverScene", kLastLevel, "The scene 3 could not be found, going to GameOverScene"},
+      {40, "GameOverScene", kLastLevel, "The scene 40 could not be found, going to GameOverScene"},
+      {-3, "0", -3, "LevelReached is -3, which names no level; opening level 0"},
+  };
+  for (const Case& c : cases) {
+    Scenario game(SessionOptions{});
+    ASSERT_TRUE(game.Run("pref set LevelReached " + std::to_string(c.stored) + "\nframes 2\nexpect scene " +
+                         c.scene + "\nexpect pref LevelReached " + std::to_string(c.storedAfter)));
+    if (c.log != nullptr) {
+      EXPECT_TRUE(game.HasLog(c.log)) << c.stored;
+    }
+  }
+}
+
+TEST_F(SceneFlowTest, FadeToAMissingSceneLowersLevelReachedAndOpensTheFinale) {
+  Scenario game;
+  ASSERT_TRUE(game.Run("pref set LevelReached 3\nframes 1"));
+  game.ComponentAt<SceneFader>("/Canvas/SceneFader").FadeToScene("3");
+  ASSERT_TRUE(game.Run("frames 1"));
+  EXPECT_TRUE(game.HasLog(std::string("The scene 3") + std::string(kMissingSceneLog)));
+  ASSERT_TRUE(game.Run("expect pref LevelReached 2\nexpect scene 0\nwait 0.7\nexpect scene GameOverScene"));
+}
+
+TEST_F(SceneFlowTest, FadeToAnExistingSceneLeavesLevelReachedAlone) {
+  Scenario game;
+  ASSERT_TRUE(game.Run("pref set LevelReached 2\nframes 1"));
+  game.ComponentAt<SceneFader>("/Canvas/SceneFader").FadeToScene("1");
+  ASSERT_TRUE(game.Run("wait 0.7\nexpect scene 1\nexpect pref LevelReached 2"));
+  EXPECT_FALSE(game.HasLog("could not be found"));
+}
+
+TEST_F(SceneFlowTest, FadesLastTwoThirdsOfASecondAtAnyFrameRate) {
+  for (const int fps : {30, 60, 144}) {
+    Scenario game(SessionOptions{.fps = fps, .firstScene = "0"});
+    ASSERT_TRUE(game.Run("frames 1"));
+    const Image& overlay = game.ComponentAt<Image>("/Canvas/SceneFader");
+    int frames = 1;
+    while (overlay.GetColor().a > 0 && frames < 1000) {
+      ASSERT_TRUE(game.Run("frames 1"));
+      ++frames;
+    }
+    EXPECT_NEAR(frames / static_cast<double>(fps), 1 / 1.5, 1.0 / fps + 1e-6) << fps << " fps";
+
+    game.ComponentAt<SceneFader>("/Canvas/SceneFader").FadeToScene("1");
+    frames = 0;
+    while (game.GetEngine().ActiveSceneName() == "0" && frames < 1000) {
+      ASSERT_TRUE(game.Run("frames 1"));
+      ++frames;
+    }
+    EXPECT_NEAR(frames / static_cast<double>(fps), 1 / 1.5, 2.0 / fps + 1e-6) << fps << " fps";
+  }
+}
+
+TEST_F(SceneFlowTest, FaderStartClearsTheMenuFlagAndTheTimeScale) {
+  GameValues::Instance().menuIsUp = true;
+  Scenario game;
+  game.Driver().Start();
+  game.GetEngine().SetTimeScale(0.5f);
+  ASSERT_TRUE(game.Run("frames 1"));
+  EXPECT_FALSE(GameValues::Instance().menuIsUp);
+  EXPECT_EQ(game.GetEngine().TimeScale(), 1.0f);
+}
+
+TEST_F(SceneFlowTest, NextLevelButtonShowsOnAReplayAndLeadsToTheNextLevel) {
+  Scenario replay(SessionOptions{.firstScene = "1"});
+  ASSERT_TRUE(
+      replay.Run("pref set LevelReached 2\nframes 1\nexpect active /Canvas/NextLevelButton true\nwait 0.8\n"
+                 "click /Canvas/NextLevelButton\nframes 2\nwait 0.7\nexpect scene 2"));
+  ASSERT_TRUE(replay.Run("frames 1\nexpect active /Canvas/NextLevelButton false"))
+      << "hidden on the furthest level reached";
+}
+
+TEST_F(SceneFlowTest, SameScriptGivesAByteIdenticalTrace) {
+  const std::string script =
+      "frames 1\nwait 1.2\npress 0 -3.2\nframes 1\nmove 0.7 -2.1\nframes 3\nrelease\nwait 3\ndump /Player "
+      "tag:Player\n"
+      "press 2 2\nframes 1\nrelease\nwait 0.5\ndump /*\n";
+  std::string traces[2];
+  for (std::string& trace : traces) {
+    std::ostringstream out;
+    {
+      HeadlessDriver driver(SessionOptions{}, &out);
+      const RunResult result = driver.Run(script, "twice.script");
+      ASSERT_TRUE(result.ok) << result.message;
+    }
+    trace = out.str();
+  }
+  EXPECT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+}  // namespace
+}  // namespace ink::scenario
