@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/game_components.hpp"
+#include "core/game_values.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/input/input.hpp"
 #include "platform/platform_components.hpp"
@@ -14,6 +15,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   if (options_.fps < 1) {
     throw std::invalid_argument("frames per second must be 1 or more, got " + std::to_string(options_.fps));
   }
+  GameValues::ResetForNewRun();  // a session is one run of the app
   RegisterPlatformComponents(registry_);
   RegisterGameComponents(registry_);
   library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);

@@ -43,7 +43,7 @@ class GameSession {
   // Latches the input fed since the last frame and runs one frame of FrameSeconds(). A scene load
   // during the frame throws DataError when the scene's data is bad.
   void Frame();
-  float FrameSeconds() const { return 1.0f / static_cast<float>(options_.fps); }
+  double FrameSeconds() const { return 1.0 / options_.fps; }
 
   Engine& GetEngine() { return *engine_; }
   PrefStore& Store() { return *store_; }

@@ -15,28 +15,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene_test_support.hpp"
-
-// Counts heap allocations while `g_isCountingAllocations` is set (the steady-step test below).
-namespace {
-bool g_isCountingAllocations = false;
-long g_allocationCount = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_isCountingAllocations) {
-    ++g_allocationCount;
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/allocation_counter.hpp"
 
 namespace ink {
 namespace {
@@ -671,13 +650,11 @@ TEST_F(PhysicsTest, SteadyStepsAllocateNothing) {
     recorder->contacts.reserve(1000);
   }
 
-  g_allocationCount = 0;
-  g_isCountingAllocations = true;
+  support::StartCountingAllocations();
   for (int i = 0; i < 300; ++i) {
     Physics().Advance(1 / 60.0);
   }
-  g_isCountingAllocations = false;
-  EXPECT_EQ(g_allocationCount, 0);
+  EXPECT_EQ(support::StopCountingAllocations(), 0);
   EXPECT_GT(counter.count, warmEvents + 10);  // the ball kept bouncing and crossing the star
 }
 

@@ -96,9 +96,9 @@ TEST_F(SceneFlowTest, FadesLastTwoThirdsOfASecondAtAnyFrameRate) {
 }
 
 TEST_F(SceneFlowTest, FaderStartClearsTheMenuFlagAndTheTimeScale) {
-  GameValues::Instance().menuIsUp = true;
   Scenario game;
-  game.Driver().Start();
+  ASSERT_TRUE(game.Driver().Start().ok);
+  GameValues::Instance().menuIsUp = true;  // left up by the scene before
   game.GetEngine().SetTimeScale(0.5f);
   ASSERT_TRUE(game.Run("frames 1"));
   EXPECT_FALSE(GameValues::Instance().menuIsUp);

@@ -107,6 +107,10 @@ void PhysicsWorld::Impl::NewWorld() {
   // Sleeping bodies skip contact updates, so a trigger moved onto a resting ball would go unnoticed;
   // a scene has a few dozen bodies at most.
   world->SetAllowSleeping(false);
+  // Room for a busy step's events up front, so that a first crowded step does not allocate mid-play.
+  constexpr std::size_t kEventRoom = 64;
+  records.reserve(kEventRoom);
+  kept.reserve(kEventRoom);
 }
 
 void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {

@@ -69,6 +69,7 @@ class Routine {
 
 // co_await Wait(seconds): resume once that much game time has passed (at the sequence step of a frame).
 struct Wait {
+  explicit Wait(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<Routine::promise_type> handle) const;

@@ -169,7 +169,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   }
   for (const SceneObject* p = parent; p != nullptr; p = p->parent_) {
     if (p == this) {
-      engine_.GetLog().Error("'" + Path() + "' cannot be moved under itself or its own child");
+      std::string message = "'";  // appended piece by piece: GCC 12 warns falsely on "'" + Path()
+      message += Path();
+      message += "' cannot be moved under itself or its own child";
+      engine_.GetLog().Error(message);
       return;
     }
   }

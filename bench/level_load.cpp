@@ -1,0 +1,66 @@
+// Parse and instantiate a level scene with its prefabs, from files, as a scene change does.
+#include <benchmark/benchmark.h>
+
+#include "core/game_components.hpp"
+#include "platform/data/data_library.hpp"
+#include "platform/data/registry.hpp"
+#include "platform/platform_components.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/store/pref_store.hpp"
+
+namespace ink {
+namespace {
+
+Registry MakeRegistry() {
+  Registry registry;
+  RegisterPlatformComponents(registry);
+  RegisterGameComponents(registry);
+  return registry;
+}
+
+// Cold: a new library each time, so the level file and every prefab it uses are read and checked.
+void BM_ParseAndInstantiateLevel(benchmark::State& state) {
+  const Registry registry = MakeRegistry();
+  Log log;
+  log.SetEcho(false);
+  auto store = PrefStore::InMemory(log);
+  const std::string scene = std::to_string(state.range(0));
+  for (auto _ : state) {
+    DataLibrary library(INK_SOURCE_DATA_DIR, registry);
+    Engine engine(EngineDef{});
+    engine.GetLog().SetEcho(false);
+    engine.SetSceneSource(&library);
+    engine.SetStore(store.get());
+    engine.LoadSceneNow(scene);
+    benchmark::DoNotOptimize(engine.Roots().size());
+  }
+}
+BENCHMARK(BM_ParseAndInstantiateLevel)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Warm: the definitions are cached, as on a second visit of a level.
+void BM_InstantiateCachedLevel(benchmark::State& state) {
+  const Registry registry = MakeRegistry();
+  Log log;
+  log.SetEcho(false);
+  auto store = PrefStore::InMemory(log);
+  DataLibrary library(INK_SOURCE_DATA_DIR, registry);
+  Engine engine(EngineDef{});
+  engine.GetLog().SetEcho(false);
+  engine.SetSceneSource(&library);
+  engine.SetStore(store.get());
+  for (auto _ : state) {
+    engine.LoadSceneNow("0");
+    benchmark::DoNotOptimize(engine.Roots().size());
+  }
+}
+BENCHMARK(BM_InstantiateCachedLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ink
+
+BENCHMARK_MAIN();
