@@ -181,7 +181,7 @@ void FieldCodec<Binding>::Read(const Json& v, Binding& out, LinkContext& link) {
   out.arg = v.contains("arg") ? v["arg"].get<int>() : 0;
   if (SceneObject* object = link.ResolveObject(v["target"].get<std::string>())) {
     for (const auto& component : object->Components()) {
-      if (std::type_index(typeid(*component)) == type->Type()) {
+      if (const Component& c = *component; std::type_index(typeid(c)) == type->Type()) {
         out.target = Ref<Component>(object->Ref(), component.get());
         break;
       }
