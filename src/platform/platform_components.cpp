@@ -5,6 +5,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/sprite_mask.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/trail_renderer.hpp"
 #include "platform/ui/button.hpp"
@@ -23,6 +24,7 @@ void RegisterPlatformComponents(Registry& registry) {
   registry.Add(BoxCollider2D::Describe());
   registry.Add(PolygonCollider2D::Describe());
   registry.Add(SpriteRenderer::Describe());
+  registry.Add(SpriteMask::Describe());
   registry.Add(TrailRenderer::Describe());
   registry.Add(Animator::Describe());
   registry.Add(Canvas::Describe());
