@@ -177,7 +177,7 @@ const ObjectDef& DataLibrary::ReadPrefabFile(std::string_view name, const DataSi
     throw DataError(site, "prefab cycle: " + cycle + std::string(name));
   }
   reading_.emplace_back(name);
-  const ReadContext ctx{this, registry_, *this, file->second.file};
+  const ReadContext ctx{this, *this, file->second.file};
   ObjectDef def = ReadPrefab(ParseJson(ReadFile(file->second.path, ctx.file), ctx.file), ctx);
   reading_.pop_back();
   staged_.emplace_back(name);
@@ -186,7 +186,7 @@ const ObjectDef& DataLibrary::ReadPrefabFile(std::string_view name, const DataSi
 }
 
 SceneDef DataLibrary::ReadSceneText(std::string_view text, const std::string& file) {
-  const ReadContext ctx{this, registry_, *this, file};
+  const ReadContext ctx{this, *this, file};
   return {file, ReadScene(ParseJson(text, file), ctx)};
 }
 

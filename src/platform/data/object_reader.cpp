@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/data/data_library.hpp"
 #include "platform/data/reference_check.hpp"
 
 namespace ink {
@@ -207,7 +208,7 @@ class FileReader {
     if (typeName == json.end() || !typeName->is_string()) {
       Fail(path, label, R"(missing "type" (a component type name))");
     }
-    const ComponentType* type = ctx_.registry.Find(typeName->get<std::string>());
+    const ComponentType* type = ctx_.library->GetRegistry().Find(typeName->get<std::string>());
     if (type == nullptr) {
       Fail(path, label, "unknown component type \"" + typeName->get<std::string>() + "\"");
     }
@@ -223,7 +224,7 @@ class FileReader {
         Fail(path, field, "unknown field");
       }
       std::vector<RefNeed> needs;
-      CheckContext check{ctx_.registry, needs, {}};
+      CheckContext check{ctx_.library->GetRegistry(), needs, {}};
       if (!info->check(value, check) || !check.error.empty()) {
         Fail(path, field, check.error.empty() ? "invalid value" : check.error);
       }

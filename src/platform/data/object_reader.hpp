@@ -24,14 +24,14 @@ namespace ink {
 // replace the root's; each of its component entries merges its fields into the root's first
 // component of that type (or adds the component when the root has none); its children are appended
 // to the root's. "overrides" apply the same rules to descendants named by a path relative to the
-// instance's root (resolved against the tree before any override is applied).
+// instance's root ("." is the root itself), all resolved against the tree before any is applied.
+// Objects nest at most 64 levels deep within one file.
 //
 // Object paths in fields: "/A/B" starts at the scene's roots. Any other path is relative to the
 // root of the prefab instance whose file holds the text, "." naming that root; text in a scene file
 // (also in its instances' entries and overrides) names objects from the scene's roots.
 struct ReadContext {
-  const DataLibrary* library;  // stamped on every definition read
-  const Registry& registry;
+  const DataLibrary* library;  // its registry knows the component types; stamped on every definition
   PrefabSource& prefabs;
   std::string file;  // the file's name in messages
 };
