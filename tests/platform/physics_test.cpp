@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -246,6 +247,20 @@ TEST_F(PhysicsTest, ContactWithAColliderWithoutBodyHasNoOtherBody) {
   Seconds(0.5);
   ASSERT_EQ(Events(ball).contacts.size(), 1u);
   EXPECT_EQ(Events(ball).contacts[0].otherBody, nullptr);
+}
+
+// Box2D asserts (and aborts) on a shape whose mass overflows; such a collider is left out instead.
+TEST_F(PhysicsTest, CollidersTooLargeToSimulateTakePartInNothing) {
+  for (const float radius : {0.31e39f, std::numeric_limits<float>::infinity(), 2e4f}) {
+    SceneObject& ball = MakeBall({0, 0}, {4, 0}, "Huge");
+    ball.Get<CircleCollider2D>()->SetRadius(radius);
+    MakeBox("Wall", {1, 0}, {0.2f, 2});
+    Seconds(0.5);
+    EXPECT_TRUE(Events(ball).contacts.empty()) << radius;
+    EXPECT_EQ(Physics().QueryPoint({0.5f, 0}), nullptr) << radius;
+    engine.Destroy(ball);
+    Frames(1);
+  }
 }
 
 TEST_F(PhysicsTest, TriggerEnterAndLeaveReachBothSidesAndDoNotStopTheBall) {

@@ -152,7 +152,16 @@ void Collider2D::Refresh() {
   }
 
   ColliderShape shape;
-  const bool hasShape = MakeShape(toBody, shape);
+  bool hasShape = MakeShape(toBody, shape);
+  if (hasShape && !shape.IsBuildable()) {
+    hasShape = false;
+    if (!hasWarnedUnbuildable_) {
+      hasWarnedUnbuildable_ = true;
+      std::string message = Object().Path();
+      message += ": collider too large to simulate (over 10000 world units); it takes no part";
+      GetEngine().GetLog().Warning(message);
+    }
+  }
   const bool isCurrent = fixture_ != nullptr ? hasShape && MatchesBuilt(body, shape) : !hasShape;
   if (!isCurrent) {
     {
@@ -198,6 +207,15 @@ void Collider2D::Refresh() {
     world.DestroyBody(ownBody_);  // now a shape of a Rigidbody2D
     ownBody_ = nullptr;
   }
+}
+
+bool ColliderShape::IsBuildable() const {
+  const auto fits = [](float v) { return std::isfinite(v) && std::abs(v) <= kMaxExtent; };
+  if (kind == Kind::Circle) {
+    return fits(radius) && fits(center.x) && fits(center.y);
+  }
+  return std::all_of(points.begin(), points.begin() + pointCount,
+                     [&](Vec2 p) { return fits(p.x) && fits(p.y); });
 }
 
 bool Collider2D::MatchesBuilt(const b2Body* body, const ColliderShape& shape) const {

@@ -28,6 +28,10 @@ struct ColliderShape {
   int pointCount = 0;
 
   Rect Bounds() const;
+  // Finite, and within kMaxExtent world units of the body: Box2D asserts on shapes whose mass or
+  // inertia overflows a float, so anything larger is refused rather than built.
+  static constexpr float kMaxExtent = 1e4f;
+  bool IsBuildable() const;
   // Same kind, and every number within `tolerance` world units.
   bool IsNear(const ColliderShape& other, float tolerance) const;
 };
@@ -88,6 +92,7 @@ class Collider2D : public Component {
   Pose2 ownBodyPose_;
   Built built_;
   bool isLive_ = false;  // between OnEnable and OnDisable
+  bool hasWarnedUnbuildable_ = false;
 };
 
 class CircleCollider2D : public Collider2D {
