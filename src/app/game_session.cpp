@@ -33,6 +33,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   engine_->SetSceneSource(library_.get());
   engine_->SetStore(store_.get());
   engine_->SetTrace(options_.trace);
+  engine_->SetVibrator(options_.vibrator);
   if (!engine_->CanLoadScene(options_.firstScene)) {
     throw std::invalid_argument("there is no scene \"" + options_.firstScene + "\" in " +
                                 options_.dataDir.string());

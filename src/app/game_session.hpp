@@ -15,6 +15,7 @@ namespace ink {
 class DataLibrary;
 class PrefStore;
 class TraceSink;
+class Vibrator;
 
 struct SessionOptions {
   std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;  // holds scenes/ and prefabs/
@@ -26,6 +27,9 @@ struct SessionOptions {
   std::string firstScene = "Boot";
   std::uint64_t seed = 1;      // the game's random numbers
   TraceSink* trace = nullptr;  // receives the game's events; must outlive the session
+  // The device's vibrator (the desktop run passes an SdlVibrator); null for none. Vibrations reach
+  // the trace either way. Must outlive the session.
+  Vibrator* vibrator = nullptr;
 };
 
 // One running game: the component registry (engine and game types), the scene data, the preference

@@ -4,6 +4,7 @@
 
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/services/vibrator.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ink {
@@ -98,6 +99,15 @@ void Engine::RunFrame(double frameSeconds) {
     drawHook_(*this);
   }
   isRunningFrame_ = false;
+}
+
+void Engine::Vibrate(int milliseconds) {
+  if (trace_ != nullptr) {
+    trace_->OnVibrate(milliseconds);
+  }
+  if (vibrator_ != nullptr) {
+    vibrator_->Vibrate(milliseconds);
+  }
 }
 
 void Engine::SetApplicationPaused(bool paused) {

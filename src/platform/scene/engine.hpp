@@ -21,6 +21,7 @@ class Input;
 class PhysicsWorld;
 class PrefStore;
 class UiSystem;
+class Vibrator;
 
 // The virtual phone screen in pixels; the layout never depends on the window.
 struct ScreenSize {
@@ -58,6 +59,8 @@ class Engine {
   void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
   void SetStore(PrefStore* store) { store_ = store; }
   void SetTrace(TraceSink* trace) { trace_ = trace; }
+  // The device vibrator; null (the default) for a device without one.
+  void SetVibrator(Vibrator* vibrator) { vibrator_ = vibrator; }
   // Called once per frame after everything else: the renderer draws here.
   void SetDrawHook(std::function<void(Engine&)> hook) { drawHook_ = std::move(hook); }
 
@@ -72,6 +75,8 @@ class Engine {
   ScreenSize Screen() const { return def_.screen; }
   const EngineDef& Def() const { return def_; }
   ObjectRegistry& Registry() { return registry_; }
+  // Vibrates the device for `milliseconds` (when it has a vibrator) and reports it to the trace.
+  void Vibrate(int milliseconds);
 
   // The main camera: the active Camera component that registered itself last; null when none.
   Camera* MainCamera() const { return mainCamera_; }
@@ -224,6 +229,7 @@ class Engine {
   SceneSource* sceneSource_ = nullptr;
   PrefStore* store_ = nullptr;
   TraceSink* trace_ = nullptr;
+  Vibrator* vibrator_ = nullptr;
   Camera* mainCamera_ = nullptr;
   std::function<void(Engine&)> drawHook_;
 
