@@ -5,6 +5,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/particle_emitter.hpp"
 #include "platform/render/sprite_mask.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/trail_renderer.hpp"
@@ -26,6 +27,7 @@ void RegisterPlatformComponents(Registry& registry) {
   registry.Add(SpriteRenderer::Describe());
   registry.Add(SpriteMask::Describe());
   registry.Add(TrailRenderer::Describe());
+  registry.Add(ParticleEmitter::Describe());
   registry.Add(Animator::Describe());
   registry.Add(Canvas::Describe());
   registry.Add(RectTransform::Describe());

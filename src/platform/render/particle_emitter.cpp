@@ -1,0 +1,266 @@
+#include "platform/render/particle_emitter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/random.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/scene/engine.hpp"
+
+namespace ink {
+
+namespace {
+
+// A cycle shorter than this counts as this long, so a zero duration cannot stall the step.
+constexpr float kMinDuration = 0.001f;
+// A particle's age (a sum of frame times) is compared with its lifetime with the clock's tolerance.
+constexpr float kAgeEpsilon = static_cast<float>(kTimeEpsilon);
+// Tolerance on the rate's running total: 60 per second at 60 frames per second is one per frame,
+// not 0 then 2.
+constexpr float kCountEpsilon = 1e-4f;
+
+Color Tint(Color p, Color q) {
+  return {p.r * q.r, p.g * q.g, p.b * q.b, p.a * q.a};
+}
+
+float Draw(Random& random, RandomRange range) {
+  return random.Range(range.min, range.max);
+}
+
+// The linear part of a transform, for directions: rotation in degrees and the uniform scale it
+// applies to lengths and areas (the square root of its determinant's size).
+float RotationOf(const Affine2& m) {
+  return std::atan2(m.b, m.a) * kRadToDeg;
+}
+float ScaleOf(const Affine2& m) {
+  return std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+}
+
+Vec2 Direction(float degrees) {
+  return Rotate({1, 0}, degrees);
+}
+
+}  // namespace
+
+void ParticleEmitter::Play() {
+  if (!isEmitting) {
+    isEmitting = true;
+    Rewind();
+  }
+}
+
+void ParticleEmitter::Stop() {
+  isEmitting = false;
+}
+
+void ParticleEmitter::SetEmission(bool isOn) {
+  isOn ? Play() : Stop();
+}
+
+void ParticleEmitter::Clear() {
+  particles_.clear();
+}
+
+void ParticleEmitter::Emit(int count) {
+  EmitNow(count, Object().LocalToWorld());
+}
+
+void ParticleEmitter::Rewind() {
+  cycleTime_ = 0;
+  owedParticles_ = 0;
+}
+
+void ParticleEmitter::OnCreate() {
+  const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
+  particles_.reserve(capacity);
+  view_.reserve(capacity);
+}
+
+void ParticleEmitter::OnEnable() {
+  Clear();
+  Rewind();
+}
+
+void ParticleEmitter::OnUpdate() {
+  const float dt = GetEngine().DeltaTime();
+
+  // Age, retire, then move the particles already alive.
+  for (State& p : particles_) {
+    p.age += dt;
+  }
+  std::erase_if(particles_, [](const State& p) { return p.age >= p.lifetime - kAgeEpsilon; });
+  Vec2 fall = PhysicsWorld::kGravity * gravity;
+  if (simulationSpace == SimulationSpace::Local) {
+    fall = Object().LocalToWorld().Inverse().ApplyVector(fall);  // world down, in the object's frame
+  }
+  for (State& p : particles_) {
+    p.velocity += fall * dt;
+    p.position += p.velocity * dt;
+  }
+
+  if (isEmitting) {
+    RunCycle(dt);
+  }
+}
+
+void ParticleEmitter::RunCycle(float dt) {
+  const float cycle = std::max(duration, kMinDuration);
+  const Affine2 toWorld = Object().LocalToWorld();
+  float remaining = dt;
+  while (isEmitting && remaining > 0) {
+    // This step runs to the end of the cycle, or to the end of the frame's time if that comes first.
+    const float start = cycleTime_;
+    const bool isCycleEnd = remaining >= cycle - start;
+    const float step = isCycleEnd ? cycle - start : remaining;
+    const float end = isCycleEnd ? cycle : start + step;
+
+    owedParticles_ += std::max(0.0f, rateOverTime) * step;
+    const float whole = std::floor(owedParticles_ + kCountEpsilon);
+    owedParticles_ -= whole;
+    // Clamped as a float first: a huge rate must not overflow the conversion.
+    EmitNow(static_cast<int>(std::min(whole, static_cast<float>(maxParticles))), toWorld);
+    for (const ParticleBurst& burst : bursts) {
+      if (burst.time >= start && burst.time < end) {
+        EmitNow(burst.count, toWorld);
+      }
+    }
+
+    remaining -= step;
+    cycleTime_ = end;
+    if (isCycleEnd) {
+      cycleTime_ = 0;  // the next cycle's bursts are armed; the rate's fraction carries over
+      isEmitting = isLooping;
+    }
+  }
+}
+
+void ParticleEmitter::EmitNow(int count, const Affine2& objectToWorld) {
+  const auto cap = static_cast<std::size_t>(std::max(0, maxParticles));
+  Random& random = GetEngine().GetRandom();
+  const bool isWorld = simulationSpace == SimulationSpace::World;
+  const float birthRotation = isWorld ? RotationOf(objectToWorld) : 0;
+  const float birthScale = isWorld ? ScaleOf(objectToWorld) : 1;
+  for (int i = 0; i < count && particles_.size() < cap; ++i) {
+    State p{};
+    p.lifetime = Draw(random, startLifetime);
+    const float speed = Draw(random, startSpeed);
+    p.size = Draw(random, startSize) * birthScale;
+    p.rotation = Draw(random, startRotation) + birthRotation;
+
+    Vec2 direction;
+    switch (shape) {
+      case EmitterShape::Point:
+        direction = Direction(random.Range(0.0f, 360.0f));
+        break;
+      case EmitterShape::Circle: {
+        direction = Direction(random.Range(0.0f, 360.0f));
+        // The square root spreads points evenly over the disc's area rather than bunching them inward.
+        const float r = isEmittingFromEdge ? shapeRadius : shapeRadius * std::sqrt(random.Range(0.0f, 1.0f));
+        p.position = direction * r;
+        break;
+      }
+      case EmitterShape::Cone: {
+        const float across = random.Range(-1.0f, 1.0f);
+        p.position = {0, across * shapeRadius};
+        direction = Direction(across * shapeAngle);
+        break;
+      }
+      case EmitterShape::Box:
+        p.position = {random.Range(-0.5f, 0.5f) * shapeBoxSize.x, random.Range(-0.5f, 0.5f) * shapeBoxSize.y};
+        direction = {1, 0};
+        break;
+    }
+    p.velocity = direction * speed;
+    if (isWorld) {
+      p.position = objectToWorld.Apply(p.position);
+      p.velocity = objectToWorld.ApplyVector(p.velocity);
+    }
+    if (p.lifetime > kAgeEpsilon) {
+      particles_.push_back(p);
+    }
+  }
+}
+
+std::span<const Particle> ParticleEmitter::Particles(const Affine2& objectToWorld) const {
+  const bool isLocal = simulationSpace == SimulationSpace::Local;
+  const float rotation = isLocal ? RotationOf(objectToWorld) : 0;
+  const float scale = isLocal ? ScaleOf(objectToWorld) : 1;
+  view_.clear();
+  for (const State& p : particles_) {
+    const float t = p.age / p.lifetime;
+    view_.push_back({.position = isLocal ? objectToWorld.Apply(p.position) : p.position,
+                     .size = p.size * scale * sizeOverLifetime.Evaluate(t),
+                     .rotation = p.rotation + rotation,
+                     .color = Tint(startColor, colorOverLifetime.Evaluate(t))});
+  }
+  return view_;
+}
+
+// ---- Data ---------------------------------------------------------------------------------------
+
+bool FieldCodec<RandomRange>::Check(const Json& v, CheckContext& ctx) {
+  if (v.is_number()) {
+    return FieldCodec<float>::Check(v, ctx);
+  }
+  if (!v.is_array() || v.size() != 2 || !IsFloatNumber(v[0]) || !IsFloatNumber(v[1])) {
+    return ctx.Fail("expected a number or [min, max]");
+  }
+  return v[0].get<float>() <= v[1].get<float>() || ctx.Fail("[min, max]: min must not exceed max");
+}
+
+void FieldCodec<RandomRange>::Read(const Json& v, RandomRange& out, LinkContext&) {
+  out = v.is_number() ? RandomRange{v.get<float>(), v.get<float>()}
+                      : RandomRange{v[0].get<float>(), v[1].get<float>()};
+}
+
+bool FieldCodec<ParticleBurst>::Check(const Json& v, CheckContext& ctx) {
+  if (!v.is_object()) {
+    return ctx.Fail(R"(expected {"time": SECONDS, "count": N})");
+  }
+  for (const auto& [key, value] : v.items()) {
+    if (key == "time") {
+      if (!FieldCodec<float>::Check(value, ctx) || value.get<float>() < 0) {
+        return ctx.Fail("burst \"time\": expected seconds from 0");
+      }
+    } else if (key == "count") {
+      if (!FieldCodec<int>::Check(value, ctx) || value.get<int>() < 0) {
+        return ctx.Fail("burst \"count\": expected a whole number from 0");
+      }
+    } else {
+      return ctx.Fail("unknown burst key \"" + key + "\" (expected \"time\" or \"count\")");
+    }
+  }
+  return v.contains("count") || ctx.Fail("a burst needs a \"count\"");
+}
+
+void FieldCodec<ParticleBurst>::Read(const Json& v, ParticleBurst& out, LinkContext&) {
+  out = {.time = v.value("time", 0.0f), .count = v["count"].get<int>()};
+}
+
+ComponentType ParticleEmitter::Describe() {
+  return ComponentType::Of<ParticleEmitter>("ParticleEmitter")
+      .Field("isEmitting", &ParticleEmitter::isEmitting)
+      .Field("rateOverTime", &ParticleEmitter::rateOverTime)
+      .Field("bursts", &ParticleEmitter::bursts)
+      .Field("duration", &ParticleEmitter::duration)
+      .Field("isLooping", &ParticleEmitter::isLooping)
+      .Field("startLifetime", &ParticleEmitter::startLifetime)
+      .Field("startSpeed", &ParticleEmitter::startSpeed)
+      .Field("startSize", &ParticleEmitter::startSize)
+      .Field("startRotation", &ParticleEmitter::startRotation)
+      .Field("sizeOverLifetime", &ParticleEmitter::sizeOverLifetime)
+      .Field("startColor", &ParticleEmitter::startColor)
+      .Field("colorOverLifetime", &ParticleEmitter::colorOverLifetime)
+      .Field("shape", &ParticleEmitter::shape)
+      .Field("shapeRadius", &ParticleEmitter::shapeRadius)
+      .Field("isEmittingFromEdge", &ParticleEmitter::isEmittingFromEdge)
+      .Field("shapeAngle", &ParticleEmitter::shapeAngle)
+      .Field("shapeBoxSize", &ParticleEmitter::shapeBoxSize)
+      .Field("simulationSpace", &ParticleEmitter::simulationSpace)
+      .Field("maxParticles", &ParticleEmitter::maxParticles)
+      .Field("gravity", &ParticleEmitter::gravity)
+      .Field("sprite", &ParticleEmitter::sprite)
+      .Field("sortingOrder", &ParticleEmitter::sortingOrder);
+}
+
+}  // namespace ink
