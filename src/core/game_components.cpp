@@ -3,6 +3,8 @@
 #include "core/next_level_button.hpp"
 #include "core/scene_fader.hpp"
 #include "core/start_script.hpp"
+#include "level/obstacle_manager.hpp"
+#include "level/set_up_background_and_wall.hpp"
 #include "platform/data/registry.hpp"
 #include "play/player_handler.hpp"
 
@@ -15,6 +17,8 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(NextLevelButton::Describe());
   // Ball play.
   registry.Add(PlayerHandler::Describe());
+  registry.Add(SetUpBackgroundAndWall::Describe());
+  registry.Add(ObstacleManager::Describe());
 }
 
 }  // namespace ink

@@ -4,6 +4,7 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
+#include "level/obstacle_manager.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
@@ -208,6 +209,11 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
   }
   for (SceneObject* splat : engine.FindAllWithTag("FloorColorSplat")) {
     engine.Destroy(*splat);
+  }
+  if (SceneObject* obstacles = engine.Find("Obstacles")) {
+    for (std::size_t i = 0; i < obstacles->ChildCount(); ++i) {
+      obstacles->Child(i)->Get<ObstacleManager>()->ResetObstacles();
+    }
   }
   if (SceneObject* masks = engine.Find("SpriteMasksMoving")) {
     for (std::size_t i = 0; i < masks->ChildCount(); ++i) {

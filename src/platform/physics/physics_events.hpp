@@ -18,6 +18,8 @@ struct ContactEvent {
   Vec2 normal;                        // unit normal pointing from the other collider toward this one
   Vec2 relativeVelocity;              // this side's velocity minus the other's at `point`, world units/s,
                                       // as they were when the contact began
+  Vec2 otherVelocity;                 // the other side's velocity at `point` when the contact began (the
+                                      // body's velocity now is already the step's outcome), world units/s
 };
 
 // A collider entered or left a trigger collider (or a trigger entered or left a collider). Delivered

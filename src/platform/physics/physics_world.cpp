@@ -314,7 +314,8 @@ void PhysicsWorld::Dispatch() {
                                  .point = record.point,
                                  .normal = record.normal * sign,
                                  .relativeVelocity = side == 0 ? record.velocityA - record.velocityB
-                                                               : record.velocityB - record.velocityA};
+                                                               : record.velocityB - record.velocityA,
+                                 .otherVelocity = side == 0 ? record.velocityB : record.velocityA};
         const auto deliver = [&event](Component& c) {
           if (c.isCreated_) {
             c.OnContact(event);
