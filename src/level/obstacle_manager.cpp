@@ -65,9 +65,9 @@ void ObstacleManager::OnUpdate() {
 }
 
 void ObstacleManager::OnContact(const ContactEvent& event) {
-  // Only the ball's strikes count, and a ball at rest (one stopped on a wall, say) strikes nothing.
-  if (!event.collider->Object().CompareTag("Player") || event.otherBody == nullptr ||
-      event.otherVelocity == Vec2{}) {
+  // Only the ball's strikes count. A ball that was at rest when the contact began (stopped on a wall,
+  // and swept by a moving obstacle, say) strikes nothing, though the step has pushed it by now.
+  if (!event.collider->Object().CompareTag("Player") || event.otherVelocity == Vec2{}) {
     return;
   }
   if (disappearObject) {
