@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/base/random.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -74,11 +75,13 @@ void ParticleEmitter::OnCreate() {
   const auto capacity = static_cast<std::size_t>(std::max(0, maxParticles));
   particles_.reserve(capacity);
   view_.reserve(capacity);
+  isPlayingOnActivation_ = isEmitting;
 }
 
 void ParticleEmitter::OnEnable() {
   Clear();
   Rewind();
+  isEmitting = isPlayingOnActivation_;
 }
 
 void ParticleEmitter::OnUpdate() {
@@ -219,11 +222,11 @@ bool FieldCodec<ParticleBurst>::Check(const Json& v, CheckContext& ctx) {
   }
   for (const auto& [key, value] : v.items()) {
     if (key == "time") {
-      if (!FieldCodec<float>::Check(value, ctx) || value.get<float>() < 0) {
+      if (!IsFloatNumber(value) || value.get<float>() < 0) {
         return ctx.Fail("burst \"time\": expected seconds from 0");
       }
     } else if (key == "count") {
-      if (!FieldCodec<int>::Check(value, ctx) || value.get<int>() < 0) {
+      if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > INT32_MAX) {
         return ctx.Fail("burst \"count\": expected a whole number from 0");
       }
     } else {

@@ -94,16 +94,17 @@ struct Particle {
 // its lifetime (0..1). At most `maxParticles` live at once: emission beyond that is dropped. Random
 // numbers come from the engine's seeded generator, so a headless run is repeatable.
 //
-// Emission on and off: `isEmitting` from the data plays the effect when the object becomes active
-// (and again each time it is re-activated, from a clean start). Switching emission on starts a new
-// cycle, so bursts at time 0 fire in the next per-frame step: switching on, then off a moment
-// later, gives one short burst. Switching off lets live particles finish their lives.
+// Emission on and off: each time the object becomes active (or the component enabled), the emitter
+// starts clean (no particles, a new cycle) with emission as `isEmitting` was at creation, so an
+// effect that plays on activation plays again on every re-activation. Switching emission on starts
+// a new cycle, so bursts at time 0 fire in the next per-frame step: switching on, then off again
+// after at least one frame, gives one short burst. Switching off lets live particles finish.
 //
 // Live particles are simulated in the per-frame step (an inactive or disabled emitter is frozen).
 // Storage is reserved for `maxParticles` at creation: a steady state allocates nothing.
 class ParticleEmitter : public Component {
  public:
-  bool isEmitting = true;   // emitting now; in the data, whether it plays as soon as its object is active
+  bool isEmitting = true;   // emitting now; in the data, whether it plays when its object becomes active
   float rateOverTime = 10;  // particles per second while emitting
   std::vector<ParticleBurst> bursts;
   float duration = 5;                 // seconds of one cycle (at least 1 ms counts)
@@ -116,7 +117,7 @@ class ParticleEmitter : public Component {
   Color startColor;
   Gradient colorOverLifetime;  // multiplies startColor
   EmitterShape shape = EmitterShape::Point;
-  float shapeRadius = 0.5f;         // Circle and Cone: world units in the object's local frame
+  float shapeRadius = 0.5f;         // Circle and Cone: local units
   bool isEmittingFromEdge = false;  // Circle: on the circle itself rather than anywhere inside
   float shapeAngle = 25;            // Cone: degrees either side of +x
   Vec2 shapeBoxSize{1, 1};          // Box: local units
@@ -176,6 +177,7 @@ class ParticleEmitter : public Component {
   mutable std::vector<Particle> view_;  // what Particles() hands out; reserved for maxParticles
   float cycleTime_ = 0;                 // seconds into the current cycle
   float owedParticles_ = 0;             // the rate's fraction of a particle carried to the next step
+  bool isPlayingOnActivation_ = true;   // isEmitting as the data set it, taken at creation
 };
 
 }  // namespace ink
