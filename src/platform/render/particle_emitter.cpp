@@ -112,9 +112,11 @@ void ParticleEmitter::RunCycle(float dt) {
   float remaining = dt;
   while (isEmitting && remaining > 0) {
     // This step runs to the end of the cycle, or to the end of the frame's time if that comes first.
+    // (A duration shortened mid-cycle ends the cycle at once.)
     const float start = cycleTime_;
-    const bool isCycleEnd = remaining >= cycle - start;
-    const float step = isCycleEnd ? cycle - start : remaining;
+    const float room = std::max(0.0f, cycle - start);
+    const bool isCycleEnd = remaining >= room;
+    const float step = isCycleEnd ? room : remaining;
     const float end = isCycleEnd ? cycle : start + step;
 
     owedParticles_ += std::max(0.0f, rateOverTime) * step;
