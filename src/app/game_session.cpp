@@ -4,6 +4,7 @@
 
 #include "core/game_components.hpp"
 #include "core/game_values.hpp"
+#include "platform/anim/animation_library.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/input/input.hpp"
 #include "platform/platform_components.hpp"
@@ -19,6 +20,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   RegisterPlatformComponents(registry_);
   RegisterGameComponents(registry_);
   library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
+  animations_ = std::make_unique<const AnimationLibrary>(options_.dataDir);
 
   storeLog_.SetListener([trace = options_.trace](LogLevel level, std::string_view text) {
     if (trace != nullptr) {
@@ -31,6 +33,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
 
   engine_ = std::make_unique<Engine>(EngineDef{.screen = options_.screen, .randomSeed = options_.seed});
   engine_->SetSceneSource(library_.get());
+  engine_->SetAnimations(animations_.get());
   engine_->SetStore(store_.get());
   engine_->SetTrace(options_.trace);
   engine_->SetVibrator(options_.vibrator);

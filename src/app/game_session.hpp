@@ -12,6 +12,7 @@
 
 namespace ink {
 
+class AnimationLibrary;
 class DataLibrary;
 class PrefStore;
 class TraceSink;
@@ -37,8 +38,9 @@ struct SessionOptions {
 // frames through GetEngine().GetInput() and calls Frame().
 class GameSession {
  public:
-  // Throws DataError when the first scene's data does not load, std::invalid_argument when the
-  // options are unusable (fps not positive, a first scene that is not in the build).
+  // Throws DataError when the first scene's data or an animation controller does not load,
+  // std::invalid_argument when the options are unusable (fps not positive, a first scene that is not
+  // in the build).
   explicit GameSession(const SessionOptions& options);
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
@@ -52,6 +54,7 @@ class GameSession {
   Engine& GetEngine() { return *engine_; }
   PrefStore& Store() { return *store_; }
   DataLibrary& Library() { return *library_; }
+  const AnimationLibrary& Animations() const { return *animations_; }
   const Registry& Components() const { return registry_; }
   const SessionOptions& Options() const { return options_; }
 
@@ -60,6 +63,7 @@ class GameSession {
   SessionOptions options_;
   Registry registry_;
   std::unique_ptr<DataLibrary> library_;
+  std::unique_ptr<const AnimationLibrary> animations_;
   Log storeLog_;  // the store's warnings; forwarded to the trace
   std::unique_ptr<PrefStore> store_;
   std::unique_ptr<Engine> engine_;

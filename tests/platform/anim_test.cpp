@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "anim_test_support.hpp"
 #include "platform/anim/animation_curve.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/base/trace_sink.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
 namespace {
 
+using anim_test::RecordingSink;
 using ui_test::NoLinks;
 using ui_test::PlatformRegistry;
 using ui_test::SetField;
@@ -120,25 +121,6 @@ TEST(AnimationCurve, CodeBuiltCurveChecksItsKeys) {
 
 // ---- Animator ------------------------------------------------------------------------------------
 
-class RecordingSink : public TraceSink {
- public:
-  struct Anim {
-    std::string path, name;
-    bool isTrigger;
-    friend bool operator==(const Anim&, const Anim&) = default;
-  };
-  void OnAnim(std::string_view path, std::string_view name, bool isTrigger) override {
-    anims.push_back({std::string(path), std::string(name), isTrigger});
-  }
-  void OnLog(LogLevel level, std::string_view message) override {
-    if (level == LogLevel::Warning) {
-      warnings.emplace_back(message);
-    }
-  }
-  std::vector<Anim> anims;
-  std::vector<std::string> warnings;
-};
-
 class AnimatorTest : public ::testing::Test {
  protected:
   AnimatorTest() {
@@ -171,7 +153,9 @@ TEST_F(AnimatorTest, PlayAndTriggerReachTheTraceInOrder) {
                                                      {"/Player/Hand", "BallSpawnAnim", false}};
   EXPECT_EQ(sink.anims, expected);
   EXPECT_EQ(animator->CurrentState(), "BallSpawnAnim");
-  EXPECT_TRUE(sink.warnings.empty());
+  // States given inline have no transitions, so no trigger means anything to them.
+  ASSERT_EQ(sink.warnings.size(), 1u);
+  EXPECT_NE(sink.warnings[0].find("no trigger \"ResetTimer\""), std::string::npos) << sink.warnings[0];
 }
 
 TEST_F(AnimatorTest, UnknownStateWarnsAndIsStillPlayed) {

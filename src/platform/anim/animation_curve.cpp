@@ -17,6 +17,42 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(key
   }
 }
 
+void AnimationCurve::SetTangents(std::vector<Keyframe>& keys, Interpolation mode) {
+  const auto slope = [&](std::size_t a, std::size_t b) {
+    return (keys[b].value - keys[a].value) / (keys[b].time - keys[a].time);
+  };
+  const std::size_t n = keys.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Keyframe& key = keys[i];
+    if (mode == Interpolation::Linear) {
+      key.inTangent = i > 0 ? slope(i - 1, i) : 0;
+      key.outTangent = i + 1 < n ? slope(i, i + 1) : 0;
+      continue;
+    }
+    float tangent = 0;
+    if (i > 0 && i + 1 < n) {
+      const float rise = keys[i].value - keys[i - 1].value;
+      const float next = keys[i + 1].value - keys[i].value;
+      // Rising on both sides, or falling on both: pass through; otherwise the key is a turning point.
+      if ((rise > 0 && next > 0) || (rise < 0 && next < 0)) {
+        tangent = slope(i - 1, i + 1);
+      }
+    }
+    key.inTangent = key.outTangent = tangent;
+  }
+}
+
+float AnimationCurve::Step(float t) const {
+  if (keys_.empty()) {
+    return 0;
+  }
+  std::size_t i = 0;
+  while (i + 1 < keys_.size() && keys_[i + 1].time <= t) {
+    ++i;
+  }
+  return keys_[i].value;
+}
+
 float AnimationCurve::Evaluate(float t) const {
   if (keys_.empty()) {
     return 0;
@@ -70,16 +106,11 @@ void FieldCodec<AnimationCurve>::Read(const Json& v, AnimationCurve& out, LinkCo
     keys[i].value = v[i][1].get<float>();
   }
   // Tangents: given ones as they stand, missing ones the slopes of the straight lines to the neighbours.
-  const auto slope = [&](std::size_t a, std::size_t b) {
-    return (keys[b].value - keys[a].value) / (keys[b].time - keys[a].time);
-  };
+  AnimationCurve::SetTangents(keys, Interpolation::Linear);
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i].size() == 4) {
       keys[i].inTangent = v[i][2].get<float>();
       keys[i].outTangent = v[i][3].get<float>();
-    } else {
-      keys[i].inTangent = i > 0 ? slope(i - 1, i) : 0;
-      keys[i].outTangent = i + 1 < keys.size() ? slope(i, i + 1) : 0;
     }
   }
   out = AnimationCurve(std::move(keys));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/data/registry.hpp"
@@ -15,9 +16,23 @@ struct Keyframe {
   float outTangent = 0;
 };
 
+// How tangents are chosen for keys given as (time, value) only.
+//   Linear: the slopes of the straight lines to the neighbouring keys, so the curve is the polyline
+//           through the keys.
+//   Smooth: eases in and out of the end keys and of every key where the motion turns (a peak, a
+//           dip, a flat step), and runs through the other keys with the slope between their
+//           neighbours, so a value never overshoots a key that is a turning point.
+enum class Interpolation { Linear, Smooth };
+
+template <>
+struct EnumNames<Interpolation> {
+  static constexpr std::pair<const char*, Interpolation> kValues[] = {{"linear", Interpolation::Linear},
+                                                                      {"smooth", Interpolation::Smooth}};
+};
+
 // A float function of time made of keys joined by cubic Hermite segments, constant outside the key
 // range (the first key's value before it, the last key's after it). The fader maps fade progress
-// (0..1) to opacity with one.
+// (0..1) to opacity with one; animation clips animate one channel of a property with one.
 class AnimationCurve {
  public:
   // No keys: evaluates to 0 everywhere.
@@ -25,7 +40,13 @@ class AnimationCurve {
   // Keys in strictly increasing time; throws std::invalid_argument otherwise or when empty.
   explicit AnimationCurve(std::vector<Keyframe> keys);
 
+  // Sets every key's in and out tangent from the keys' times and values, as `mode` says.
+  static void SetTangents(std::vector<Keyframe>& keys, Interpolation mode);
+
   float Evaluate(float t) const;
+  // The value of the last key at or before t (the first key's before it): a curve that jumps from
+  // key to key, for on/off values. 0 without keys.
+  float Step(float t) const;
   const std::vector<Keyframe>& Keys() const { return keys_; }
 
  private:

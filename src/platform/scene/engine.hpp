@@ -16,6 +16,7 @@
 
 namespace ink {
 
+class AnimationLibrary;
 class Camera;
 class Input;
 class PhysicsWorld;
@@ -61,6 +62,8 @@ class Engine {
   void SetTrace(TraceSink* trace) { trace_ = trace; }
   // The device vibrator; null (the default) for a device without one.
   void SetVibrator(Vibrator* vibrator) { vibrator_ = vibrator; }
+  // The animation controllers that Animators name in the data; null (the default) for none.
+  void SetAnimations(const AnimationLibrary* animations) { animations_ = animations; }
   // Called once per frame after everything else: the renderer draws here.
   void SetDrawHook(std::function<void(Engine&)> hook) { drawHook_ = std::move(hook); }
 
@@ -72,6 +75,7 @@ class Engine {
   UiSystem& GetUi() { return *ui_; }
   PrefStore& GetStore() { return *store_; }
   TraceSink* GetTrace() const { return trace_; }
+  const AnimationLibrary* Animations() const { return animations_; }
   ScreenSize Screen() const { return def_.screen; }
   const EngineDef& Def() const { return def_; }
   ObjectRegistry& Registry() { return registry_; }
@@ -230,6 +234,7 @@ class Engine {
   PrefStore* store_ = nullptr;
   TraceSink* trace_ = nullptr;
   Vibrator* vibrator_ = nullptr;
+  const AnimationLibrary* animations_ = nullptr;
   Camera* mainCamera_ = nullptr;
   std::function<void(Engine&)> drawHook_;
 
