@@ -5,8 +5,11 @@
 #include "core/start_script.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_background_and_wall.hpp"
+#include "level/set_up_spawn_area.hpp"
 #include "platform/data/registry.hpp"
 #include "play/player_handler.hpp"
+#include "play/star.hpp"
+#include "play/stars.hpp"
 
 namespace ink {
 
@@ -19,6 +22,9 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(PlayerHandler::Describe());
   registry.Add(SetUpBackgroundAndWall::Describe());
   registry.Add(ObstacleManager::Describe());
+  registry.Add(Star::Describe());
+  registry.Add(Stars::Describe());
+  registry.Add(SetUpSpawnArea::Describe());
 }
 
 }  // namespace ink

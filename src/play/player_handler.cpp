@@ -14,6 +14,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/text.hpp"
+#include "play/stars.hpp"
 
 namespace ink {
 
@@ -210,6 +211,9 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
   for (SceneObject* splat : engine.FindAllWithTag("FloorColorSplat")) {
     engine.Destroy(*splat);
   }
+  if (Stars* levelStars = stars.Get()) {
+    levelStars->ResetStarts();
+  }
   if (SceneObject* obstacles = engine.Find("Obstacles")) {
     for (std::size_t i = 0; i < obstacles->ChildCount(); ++i) {
       obstacles->Child(i)->Get<ObstacleManager>()->ResetObstacles();
@@ -362,6 +366,7 @@ ComponentType PlayerHandler::Describe() {
   return ComponentType::Of<PlayerHandler>("PlayerHandler")
       .Field("angleCanvas", &PlayerHandler::angleCanvas)
       .Field("noSpawnCrossTemplate", &PlayerHandler::noSpawnCrossTemplate)
+      .Field("stars", &PlayerHandler::stars)
       .Field("playerSpeed", &PlayerHandler::playerSpeed)
       .Field("isTutorialLevel", &PlayerHandler::isTutorialLevel)
       .Field("handTutorialAnimator", &PlayerHandler::handTutorialAnimator)

@@ -11,6 +11,8 @@
 
 namespace ink {
 
+class Stars;
+
 // The ball ("Player", tagged "Player"): turns the primary pointer into the three acts of play.
 // - A press inside the spawn area places the ball there and restarts the attempt.
 // - A drag shows the aim dots and the angle readout; an aim within 2.5 degrees of a multiple of 45
@@ -46,6 +48,7 @@ class PlayerHandler : public Component {
   // ---- Set by the level ----
   ObjectRef angleCanvas;  // the readout; its child 0 holds the text
   Template noSpawnCrossTemplate;
+  Ref<Stars> stars;  // the level's stars, put out at every spawn
   float playerSpeed = 200;  // shot force; the held speed is playerSpeed / 50
   bool isTutorialLevel = false;
   Ref<Animator> handTutorialAnimator;
