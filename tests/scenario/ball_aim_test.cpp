@@ -182,20 +182,20 @@ TEST_F(BallAimTest, AimDotsRunFromTheBallToTheTipAndTheReadoutSitsBehind) {
   EXPECT_TRUE(Vec3::Approx(dots.Child(0)->Position(), Vec3{0, 0, 0}));
 }
 
-TEST_F(BallAimTest, FlyingBallKeepsExactlyTheHeldSpeedThroughItsBounces) {
+// From the frame after the shot until a wall stops it, the ball flies at exactly playerSpeed / 50.
+TEST_F(BallAimTest, FlyingBallKeepsExactlyTheHeldSpeedUntilItStops) {
   ASSERT_TRUE(game.Run(kPlace + MoveAt(kSpawn, 63) + "release\nframes 1"));
-  int bounces = 0;
-  Vec2 last = Velocity();
-  for (int frame = 0; frame < 360; ++frame) {
+  int flyingFrames = 0;
+  for (int frame = 0; frame < 600; ++frame) {
     ASSERT_TRUE(game.Run("frames 1"));
-    const Vec2 v = Velocity();
-    EXPECT_NEAR(v.Length(), 4.0f, 1e-4f) << "frame " << frame;
-    if (v.x * last.x < 0 || v.y * last.y < 0) {
-      ++bounces;
+    const float speed = Velocity().Length();
+    if (speed == 0) {
+      break;  // stopped by a wall
     }
-    last = v;
+    EXPECT_EQ(speed, 4.0f) << "frame " << frame;
+    ++flyingFrames;
   }
-  EXPECT_GE(bounces, 3);
+  EXPECT_GT(flyingFrames, 60);
 }
 
 TEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
@@ -206,6 +206,37 @@ TEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
   EXPECT_TRUE(game.Events("anim").empty());
   EXPECT_EQ(game.GetEngine().Find("NoSpawnCross"), nullptr);
   GameValues::Instance().menuIsUp = false;
+}
+
+TEST_F(BallAimTest, RecolouringToBlueGivesAWhiteOutline) {
+  ASSERT_TRUE(game.Run("frames 1"));
+  for (int number = 0; number < kColorCount; ++number) {
+    const Color color = GameValues::GetColorFromNumber(number);
+    Player().SetPlayerColor(color);
+    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, color);
+    const Color outline = number == kBlueColorNumber ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
+    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").color, outline) << number;
+  }
+}
+
+TEST_F(BallAimTest, TheTutorialShotResetsTheHandsTimer) {
+  ASSERT_TRUE(game.Run(kPlace + MoveAt(kSpawn, 70) + "release\nframes 1"));
+  bool reset = false;
+  for (const TraceRecord& record : game.Events("anim")) {
+    reset = reset || (record["path"] == "/TutorialHand" && record.value("trigger", "") == "ResetTimer");
+  }
+  EXPECT_TRUE(reset);
+}
+
+}  // namespace
+}  // namespace ink::scenarioTEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
+ASSERT_TRUE(game.Run("wait 1.1"));
+GameValues::Instance().menuIsUp = true;
+ASSERT_TRUE(game.Run("press 0 -3.2\nframes 1\n" + MoveAt(kSpawn, 20) +
+                     "release\nframes 1\npress 2 2\nframes 1"));
+EXPECT_TRUE(game.Events("anim").empty());
+EXPECT_EQ(game.GetEngine().Find("NoSpawnCross"), nullptr);
+GameValues::Instance().menuIsUp = false;
 }
 
 TEST_F(BallAimTest, RecolouringToBlueGivesAWhiteOutline) {
