@@ -5,6 +5,7 @@
 #include "core/game_components.hpp"
 #include "core/game_values.hpp"
 #include "platform/anim/animation_library.hpp"
+#include "platform/audio/audio_system.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/input/input.hpp"
 #include "platform/platform_components.hpp"
@@ -36,6 +37,8 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   engine_->SetAnimations(animations_.get());
   engine_->SetStore(store_.get());
   engine_->SetTrace(options_.trace);
+  audio_ = std::make_unique<AudioSystem>(ClipLibrary::Load(options_.dataDir / "sounds"), engine_->GetLog());
+  engine_->SetAudio(audio_.get());
   engine_->SetVibrator(options_.vibrator);
   if (!engine_->CanLoadScene(options_.firstScene)) {
     throw std::invalid_argument("there is no scene \"" + options_.firstScene + "\" in " +

@@ -13,6 +13,7 @@
 namespace ink {
 
 class AnimationLibrary;
+class AudioSystem;
 class DataLibrary;
 class PrefStore;
 class TraceSink;
@@ -66,6 +67,7 @@ class GameSession {
   std::unique_ptr<const AnimationLibrary> animations_;
   Log storeLog_;  // the store's warnings; forwarded to the trace
   std::unique_ptr<PrefStore> store_;
+  std::unique_ptr<AudioSystem> audio_;  // made with the engine's log, but outlives the engine's players
   std::unique_ptr<Engine> engine_;
 };
 

@@ -10,6 +10,7 @@
 #include "play/player_handler.hpp"
 #include "play/star.hpp"
 #include "play/stars.hpp"
+#include "services/audio_manager.hpp"
 
 namespace ink {
 
@@ -25,6 +26,8 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(Star::Describe());
   registry.Add(Stars::Describe());
   registry.Add(SetUpSpawnArea::Describe());
+  // Services.
+  registry.Add(AudioManager::Describe());
 }
 
 }  // namespace ink

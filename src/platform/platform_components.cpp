@@ -1,6 +1,7 @@
 #include "platform/platform_components.hpp"
 
 #include "platform/anim/animator.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/data/registry.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -29,6 +30,7 @@ void RegisterPlatformComponents(Registry& registry) {
   registry.Add(TrailRenderer::Describe());
   registry.Add(ParticleEmitter::Describe());
   registry.Add(Animator::Describe());
+  registry.Add(AudioSource::Describe());
   registry.Add(Canvas::Describe());
   registry.Add(RectTransform::Describe());
   registry.Add(Image::Describe());

@@ -15,6 +15,7 @@
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/text.hpp"
 #include "play/stars.hpp"
+#include "services/audio_manager.hpp"
 
 namespace ink {
 
@@ -166,6 +167,7 @@ void PlayerHandler::Shoot() {
   if (Rigidbody2D* body = rb.Get()) {
     body->AddForce(dir.Normalized() * playerSpeed);
   }
+  AudioManager::Instance()->Play("Shoot");
   if (isTutorialLevel) {
     if (Animator* hand = handTutorialAnimator.Get()) {
       hand->SetTrigger("ResetTimer");

@@ -17,6 +17,7 @@
 namespace ink {
 
 class AnimationLibrary;
+class AudioSystem;
 class Camera;
 class Input;
 class PhysicsWorld;
@@ -60,6 +61,8 @@ class Engine {
   void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
   void SetStore(PrefStore* store) { store_ = store; }
   void SetTrace(TraceSink* trace) { trace_ = trace; }
+  // The sound output and its clips; without one, audio players only report to the trace.
+  void SetAudio(AudioSystem* audio) { audio_ = audio; }
   // The device vibrator; null (the default) for a device without one.
   void SetVibrator(Vibrator* vibrator) { vibrator_ = vibrator; }
   // The animation controllers that Animators name in the data; null (the default) for none.
@@ -75,6 +78,7 @@ class Engine {
   UiSystem& GetUi() { return *ui_; }
   PrefStore& GetStore() { return *store_; }
   TraceSink* GetTrace() const { return trace_; }
+  AudioSystem* GetAudio() const { return audio_; }
   const AnimationLibrary* Animations() const { return animations_; }
   ScreenSize Screen() const { return def_.screen; }
   const EngineDef& Def() const { return def_; }
@@ -233,6 +237,7 @@ class Engine {
   SceneSource* sceneSource_ = nullptr;
   PrefStore* store_ = nullptr;
   TraceSink* trace_ = nullptr;
+  AudioSystem* audio_ = nullptr;
   Vibrator* vibrator_ = nullptr;
   const AnimationLibrary* animations_ = nullptr;
   Camera* mainCamera_ = nullptr;

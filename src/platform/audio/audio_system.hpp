@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/audio/audio_device.hpp"
+#include "platform/audio/clip_library.hpp"
+
+namespace ink {
+
+// The game's sound: the clips, synthesised at start-up, and the output they play on. The host makes
+// one per game session and lends it to the engine (Engine::SetAudio), which the audio players reach
+// it through; it must outlive the engine and every player.
+class AudioSystem {
+ public:
+  // `log` receives the warning about a missing output; it must outlive every play.
+  AudioSystem(ClipLibrary clips, Log& log) : clips_(std::move(clips)), device_(log) {}
+
+  const ClipLibrary& Clips() const { return clips_; }
+  AudioDevice& Device() { return device_; }
+
+ private:
+  ClipLibrary clips_;
+  AudioDevice device_;
+};
+
+}  // namespace ink

@@ -1,0 +1,48 @@
+#include "platform/audio/clip_library.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/sound_description.hpp"
+#include "platform/audio/synthesizer.hpp"
+#include "platform/data/data_error.hpp"
+#include "platform/data/object_reader.hpp"
+
+namespace ink {
+
+ClipLibrary ClipLibrary::Load(const std::filesystem::path& folder) {
+  ClipLibrary library;
+  if (!std::filesystem::is_directory(folder)) {
+    return library;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") {
+      files.push_back(entry.path());
+    }
+  }
+  for (const auto& path : files) {
+    const std::string file = path.string();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      throw DataError({file, "", ""}, "cannot be read");
+    }
+    const SoundDescription sound =
+        ReadSoundDescription(ParseJson(text.str(), file), path.stem().string(), file);
+    library.clips_.push_back(Synthesize(sound));
+  }
+  std::sort(library.clips_.begin(), library.clips_.end(),
+            [](const AudioClip& a, const AudioClip& b) { return a.name < b.name; });
+  return library;
+}
+
+const AudioClip* ClipLibrary::Find(std::string_view name) const {
+  const auto it = std::lower_bound(clips_.begin(), clips_.end(), name,
+                                   [](const AudioClip& clip, std::string_view n) { return clip.name < n; });
+  return it != clips_.end() && it->name == name ? &*it : nullptr;
+}
+
+}  // namespace ink
