@@ -229,35 +229,4 @@ TEST_F(BallAimTest, TheTutorialShotResetsTheHandsTimer) {
 }
 
 }  // namespace
-}  // namespace ink::scenarioTEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
-ASSERT_TRUE(game.Run("wait 1.1"));
-GameValues::Instance().menuIsUp = true;
-ASSERT_TRUE(game.Run("press 0 -3.2\nframes 1\n" + MoveAt(kSpawn, 20) +
-                     "release\nframes 1\npress 2 2\nframes 1"));
-EXPECT_TRUE(game.Events("anim").empty());
-EXPECT_EQ(game.GetEngine().Find("NoSpawnCross"), nullptr);
-GameValues::Instance().menuIsUp = false;
-}
-
-TEST_F(BallAimTest, RecolouringToBlueGivesAWhiteOutline) {
-  ASSERT_TRUE(game.Run("frames 1"));
-  for (int number = 0; number < kColorCount; ++number) {
-    const Color color = GameValues::GetColorFromNumber(number);
-    Player().SetPlayerColor(color);
-    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, color);
-    const Color outline = number == kBlueColorNumber ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
-    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").color, outline) << number;
-  }
-}
-
-TEST_F(BallAimTest, TheTutorialShotResetsTheHandsTimer) {
-  ASSERT_TRUE(game.Run(kPlace + MoveAt(kSpawn, 70) + "release\nframes 1"));
-  bool reset = false;
-  for (const TraceRecord& record : game.Events("anim")) {
-    reset = reset || (record["path"] == "/TutorialHand" && record.value("trigger", "") == "ResetTimer");
-  }
-  EXPECT_TRUE(reset);
-}
-
-}  // namespace
 }  // namespace ink::scenario
