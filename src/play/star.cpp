@@ -3,6 +3,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
 #include "platform/scene/engine.hpp"
+#include "services/audio_manager.hpp"
 
 namespace ink {
 
@@ -40,6 +41,9 @@ void Star::OnStart() {
 void Star::OnTriggerEnter(const TriggerEvent& event) {
   if (!event.other->Object().CompareTag("Player")) {
     return;
+  }
+  if (AudioManager* audio = AudioManager::Instance()) {
+    audio->PlayStarHit();
   }
   EmitHitParticles();
   if (Animator* a = animator.Get()) {

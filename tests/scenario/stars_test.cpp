@@ -40,6 +40,14 @@ class StarsTest : public ::testing::Test {
     return states;
   }
 
+  std::size_t StarHitSounds() const {
+    std::size_t n = 0;
+    for (const TraceRecord& record : game.Events("sound")) {
+      n += record["name"] == "StarHit" ? 1 : 0;
+    }
+    return n;
+  }
+
   // Sends the ball (or another body) from `distance` below the point straight up through it,
   // running frames until it is as far above.
   void FlyUpThrough(SceneObject& body, Vec2 point, float distance = 0.8f) {
@@ -82,6 +90,7 @@ TEST_F(StarsTest, TheBallLightsAStarOnceThoughItPassesTwice) {
   ASSERT_TRUE(game.Run("wait 0.6"));
   ASSERT_LT(ball.Position().y, star.y - 0.5f) << "the ball crossed the star a second time";
   EXPECT_EQ(StatesPlayed(StarPath(0)), std::vector<std::string>{"HitStarAnim"});
+  EXPECT_EQ(StarHitSounds(), 1u);
   EXPECT_TRUE(StarAt(0).IsHit());
 }
 
@@ -101,6 +110,7 @@ TEST_F(StarsTest, OnlyTheBallLightsAStar) {
     game.GetEngine().Destroy(intruder);
   }
   EXPECT_TRUE(StatesPlayed(StarPath(0)).empty());
+  EXPECT_EQ(StarHitSounds(), 0u);
 }
 
 TEST_F(StarsTest, SpawningTheBallPutsOutTheLitStarsOnly) {
