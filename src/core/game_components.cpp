@@ -7,7 +7,9 @@
 #include "level/set_up_background_and_wall.hpp"
 #include "level/set_up_spawn_area.hpp"
 #include "platform/data/registry.hpp"
+#include "play/player_collision_handler.hpp"
 #include "play/player_handler.hpp"
+#include "play/splat_generator.hpp"
 #include "play/star.hpp"
 #include "play/stars.hpp"
 #include "services/audio_manager.hpp"
@@ -21,6 +23,8 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(NextLevelButton::Describe());
   // Ball play.
   registry.Add(PlayerHandler::Describe());
+  registry.Add(PlayerCollisionHandler::Describe());
+  registry.Add(SplatGenerator::Describe());
   registry.Add(SetUpBackgroundAndWall::Describe());
   registry.Add(ObstacleManager::Describe());
   registry.Add(Star::Describe());

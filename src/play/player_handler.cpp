@@ -14,6 +14,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/text.hpp"
+#include "play/player_collision_handler.hpp"
 #include "play/stars.hpp"
 #include "services/audio_manager.hpp"
 
@@ -168,6 +169,7 @@ void PlayerHandler::Shoot() {
     body->AddForce(dir.Normalized() * playerSpeed);
   }
   AudioManager::Instance()->Play("Shoot");
+  Object().Get<PlayerCollisionHandler>()->StartParticleCollision();
   if (isTutorialLevel) {
     if (Animator* hand = handTutorialAnimator.Get()) {
       hand->SetTrigger("ResetTimer");
