@@ -16,13 +16,14 @@ bool ParseWhole(std::string_view text, T& value) {
   return ec == std::errc() && ptr == end;
 }
 
-ScreenSize ParseScreen(std::string_view text) {
+// `option` names the option in the message.
+ScreenSize ParseSize(std::string_view option, std::string_view text) {
   const std::size_t x = text.find('x');
   ScreenSize screen;
   if (x == std::string_view::npos || !ParseWhole(text.substr(0, x), screen.width) ||
       !ParseWhole(text.substr(x + 1), screen.height) || screen.width < 1 || screen.height < 1 ||
       screen.width > kMaxScreenPixels || screen.height > kMaxScreenPixels) {
-    throw UsageError("--screen: expected WIDTHxHEIGHT in pixels, each 1 to " +
+    throw UsageError(std::string(option) + ": expected WIDTHxHEIGHT in pixels, each 1 to " +
                      std::to_string(kMaxScreenPixels) + " (e.g. 1080x1920), got \"" + std::string(text) +
                      "\"");
   }
@@ -65,6 +66,10 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
       options.isHeadless = true;
       continue;
     }
+    if (arg == "--render") {
+      options.isDrawingEveryFrame = true;
+      continue;
+    }
     if (!arg.starts_with("--")) {
       throw UsageError("unexpected argument \"" + std::string(arg) + "\"");
     }
@@ -75,7 +80,7 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
-      if (arg == "--headless" || arg == "--help" || arg == "--version") {
+      if (arg == "--headless" || arg == "--render" || arg == "--help" || arg == "--version") {
         throw UsageError(std::string(arg) + " takes no value");
       }
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
@@ -94,7 +99,10 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
       options.trace = std::string(value);
     } else if (arg == "--screen") {
       needValue();
-      options.session.screen = ParseScreen(value);
+      options.session.screen = ParseSize("--screen", value);
+    } else if (arg == "--window") {
+      needValue();
+      options.window = ParseSize("--window", value);
     } else if (arg == "--fps") {
       needValue();
       options.session.fps = ParseFps(value);
@@ -107,6 +115,9 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
     } else if (arg == "--scene") {
       needValue();
       options.session.firstScene = std::string(value);
+    } else if (arg == "--scene-file") {
+      needValue();
+      options.session.sceneFile = std::filesystem::path(value);
     } else if (arg == "--seed") {
       needValue();
       options.session.seed = ParseSeed(value);
@@ -120,20 +131,32 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
   if (!options.isHeadless && options.script) {
     throw UsageError("--script needs --headless");
   }
+  if (!options.isHeadless && options.isDrawingEveryFrame) {
+    throw UsageError("--render needs --headless (the window always draws)");
+  }
+  if (options.isHeadless && options.window) {
+    throw UsageError("--window has no effect with --headless");
+  }
   return options;
 }
 
 std::string UsageText() {
-  return "Usage: inkbounce [--headless --script FILE] [options]\n"
+  return "Usage: inkbounce [--window WxH] [options]          play in a window\n"
+         "       inkbounce --headless --script FILE [options]   run a script with no window\n"
          "\n"
+         "  --window WxH        the window's size (default: the phone screen scaled to fit the display);\n"
+         "                      F11 switches full screen, Escape is the phone's back key\n"
          "  --headless          run with no window, driven by the script\n"
          "  --script FILE       the script to run (see the driver's documentation for its commands)\n"
          "  --trace FILE|-      write the trace (JSON Lines) to FILE, or to standard output\n"
+         "  --render            headless: draw every frame offscreen, as the window would\n"
          "  --screen WxH        the virtual phone screen in pixels (default 1080x1920)\n"
-         "  --fps N             frames per second; every frame runs 1/N seconds (default 60)\n"
-         "  --store FILE        the saved-progress database (default: kept in memory)\n"
+         "  --fps N             headless: frames per second; every frame runs 1/N seconds (default 60)\n"
+         "  --store FILE        the saved-progress database (default: the user's data folder in a\n"
+         "                      window, kept in memory headless)\n"
          "  --data DIR          the game data folder (default: the source tree's data/)\n"
          "  --scene NAME        the first scene (default Boot)\n"
+         "  --scene-file FILE   start in a scene file instead (e.g. data/samples/masks.json)\n"
          "  --seed N            the seed of the game's random numbers (default 1)\n"
          "  --help              this text\n"
          "  --version           the game's version\n"

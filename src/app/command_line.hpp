@@ -21,8 +21,10 @@ struct CommandLineOptions {
   bool wantsHelp = false;
   bool wantsVersion = false;
   bool isHeadless = false;
+  bool isDrawingEveryFrame = false;             // --render: headless frames are drawn offscreen
   std::optional<std::filesystem::path> script;  // given exactly when isHeadless
   std::optional<std::string> trace;             // a file, or "-" for standard output
+  std::optional<ScreenSize> window;             // the desktop window's size in screen coordinates
   SessionOptions session;                       // session.trace is left null
 };
 

@@ -1,5 +1,7 @@
 #include "app/game_session.hpp"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/game_components.hpp"
@@ -7,6 +9,7 @@
 #include "platform/anim/animation_library.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/data/data_library.hpp"
+#include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
 #include "platform/platform_components.hpp"
 #include "platform/store/pref_store.hpp"
@@ -40,6 +43,18 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   audio_ = std::make_unique<AudioSystem>(ClipLibrary::Load(options_.dataDir / "sounds"), engine_->GetLog());
   engine_->SetAudio(audio_.get());
   engine_->SetVibrator(options_.vibrator);
+  if (options_.sceneFile) {
+    std::ifstream file(*options_.sceneFile, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file.is_open() || file.bad()) {
+      throw std::invalid_argument("cannot read the scene file " + options_.sceneFile->string());
+    }
+    fileScene_ = std::make_unique<const SceneDef>(
+        library_->ParseScene(text.str(), options_.sceneFile->filename().string()));
+    InstantiateScene(*engine_, *fileScene_);
+    return;
+  }
   if (!engine_->CanLoadScene(options_.firstScene)) {
     throw std::invalid_argument("there is no scene \"" + options_.firstScene + "\" in " +
                                 options_.dataDir.string());

@@ -15,6 +15,7 @@ namespace ink {
 class AnimationLibrary;
 class AudioSystem;
 class DataLibrary;
+struct SceneDef;
 class PrefStore;
 class TraceSink;
 class Vibrator;
@@ -27,6 +28,9 @@ struct SessionOptions {
   ScreenSize screen{};  // the virtual phone screen, pixels
   int fps = 60;         // every frame runs 1/fps seconds
   std::string firstScene = "Boot";
+  // A scene file to start with instead of firstScene (the engine samples in data/samples); its
+  // prefabs come from dataDir. It is not one of the build's scenes, so nothing can load it again.
+  std::optional<std::filesystem::path> sceneFile{};
   std::uint64_t seed = 1;      // the game's random numbers
   TraceSink* trace = nullptr;  // receives the game's events; must outlive the session
   // The device's vibrator (the desktop run passes an SdlVibrator); null for none. Vibrations reach
@@ -39,9 +43,9 @@ struct SessionOptions {
 // frames through GetEngine().GetInput() and calls Frame().
 class GameSession {
  public:
-  // Throws DataError when the first scene's data or an animation controller does not load,
-  // std::invalid_argument when the options are unusable (fps not positive, a first scene that is not
-  // in the build).
+  // Throws DataError when the first scene's data (or scene file) or an animation controller does not
+  // load, std::invalid_argument when the options are unusable (fps not positive, a first scene that is
+  // not in the build, a scene file that cannot be read).
   explicit GameSession(const SessionOptions& options);
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
@@ -64,6 +68,7 @@ class GameSession {
   SessionOptions options_;
   Registry registry_;
   std::unique_ptr<DataLibrary> library_;
+  std::unique_ptr<const SceneDef> fileScene_;  // the sceneFile's scene, kept while its objects live
   std::unique_ptr<const AnimationLibrary> animations_;
   Log storeLog_;  // the store's warnings; forwarded to the trace
   std::unique_ptr<PrefStore> store_;

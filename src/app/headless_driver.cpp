@@ -1,5 +1,6 @@
 #include "app/headless_driver.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "platform/input/input.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/gl_context.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
@@ -59,7 +61,8 @@ std::string Describe(const std::variant<std::monostate, int, std::string>& value
 // Runs one command against the session; throws CommandFailure (and whatever a frame throws).
 class CommandRunner {
  public:
-  CommandRunner(GameSession& session, TraceWriter& trace) : session_(session), trace_(trace) {}
+  CommandRunner(GameSession& session, TraceWriter& trace, OffscreenView* view, const std::string& viewFailure)
+      : session_(session), trace_(trace), view_(view), viewFailure_(viewFailure) {}
 
   void operator()(const command::Frames& c) {
     for (int i = 0; i < c.count; ++i) {
@@ -102,6 +105,14 @@ class CommandRunner {
   }
   void operator()(const command::PrefClear&) { session_.Store().DeleteAll(); }
   void operator()(const command::Dump& c) { trace_.OnDump(DumpObjects(Engine(), c.selectors)); }
+  void operator()(const command::Screenshot& c) {
+    if (view_ == nullptr) {
+      throw CommandFailure("no picture without a GL context: " + viewFailure_);
+    }
+    if (!view_->WriteScreenshot(Engine(), c.file)) {
+      throw CommandFailure("cannot write " + c.file);
+    }
+  }
 
   void operator()(const command::ExpectScene& c) {
     const std::string& scene = Engine().ActiveSceneName();
@@ -213,7 +224,15 @@ class CommandRunner {
 
   GameSession& session_;
   TraceWriter& trace_;
+  OffscreenView* view_;
+  const std::string& viewFailure_;
 };
+
+bool HasScreenshot(const Script& script) {
+  return std::any_of(script.commands.begin(), script.commands.end(), [](const ScriptCommand& command) {
+    return std::holds_alternative<command::Screenshot>(command.action);
+  });
+}
 
 }  // namespace
 
@@ -225,6 +244,7 @@ HeadlessDriver::HeadlessDriver(SessionOptions options, std::ostream* traceOut)
 HeadlessDriver::~HeadlessDriver() {
   // Records written while the game is torn down keep the final time.
   trace_.SetClock(nullptr);
+  view_.reset();
   session_.reset();
   trace_.Flush();
 }
@@ -249,7 +269,27 @@ RunResult HeadlessDriver::Start() {
   }
   trace_.SetClock(&session_->GetEngine());
   trace_.Flush();
+  if (isDrawingEveryFrame_) {
+    MakeView();
+    if (view_ == nullptr) {
+      return {false, 1, "cannot draw frames without a GL context: " + viewFailure_};
+    }
+    session_->GetEngine().SetDrawHook([view = view_.get()](Engine& engine) { view->Draw(engine); });
+  }
   return {};
+}
+
+void HeadlessDriver::MakeView() {
+  if (view_ != nullptr || !viewFailure_.empty()) {
+    return;
+  }
+  try {
+    view_ = std::make_unique<OffscreenView>(session_->GetEngine(), options_.dataDir / "art");
+  } catch (const GlError& e) {
+    viewFailure_ = e.what();
+  } catch (const DataError& e) {
+    viewFailure_ = std::string("the art could not be loaded: ") + e.what();
+  }
 }
 
 RunResult HeadlessDriver::Run(std::string_view scriptText, std::string scriptName) {
@@ -266,7 +306,10 @@ RunResult HeadlessDriver::Run(const Script& script) {
   if (RunResult started = Start(); !started.ok) {
     return started;
   }
-  CommandRunner runner(*session_, trace_);
+  if (HasScreenshot(script)) {
+    MakeView();
+  }
+  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_);
   for (const ScriptCommand& command : script.commands) {
     const std::string where = script.Where(command) + command.label + ": ";
     try {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_session.hpp"
+#include "app/offscreen_view.hpp"
 #include "app/script.hpp"
 #include "app/trace_writer.hpp"
 
@@ -38,6 +39,11 @@ class HeadlessDriver {
   HeadlessDriver& operator=(const HeadlessDriver&) = delete;
   ~HeadlessDriver();
 
+  // Draws every frame into an offscreen framebuffer, as the desktop would into its window (the
+  // program's --render). Call before the first Start or Run; a run that cannot make a GL context
+  // then fails at its start.
+  void DrawEveryFrame() { isDrawingEveryFrame_ = true; }
+
   // Starts the session if it is not running: a first scene with bad data, or unusable options, fail.
   RunResult Start();
   // Parses the whole script first (a syntax error runs nothing), then runs it command by command,
@@ -51,11 +57,19 @@ class HeadlessDriver {
   Engine& GetEngine() { return Session().GetEngine(); }
   // Every trace record since the driver was made.
   const std::vector<TraceRecord>& Records() const { return trace_.Records(); }
+  // The offscreen view screenshots draw with; null until a run needed one (or when none could be made).
+  OffscreenView* View() { return view_.get(); }
 
  private:
+  // Makes the offscreen view once; a failure is kept and reported by each command that needs it.
+  void MakeView();
+
   SessionOptions options_;
   TraceWriter trace_;  // outlives the session, which reports to it
   std::unique_ptr<GameSession> session_;
+  std::unique_ptr<OffscreenView> view_;  // destroyed before the session
+  std::string viewFailure_;              // why there is no view, once one was tried
+  bool isDrawingEveryFrame_ = false;
 };
 
 }  // namespace ink

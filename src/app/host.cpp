@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/command_line.hpp"
+#include "app/desktop_host.hpp"
 #include "app/headless_driver.hpp"
 
 namespace ink {
@@ -36,10 +37,7 @@ int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostr
     return 0;
   }
   if (!options.isHeadless) {
-    err << "inkbounce: the desktop window is not built yet; playing the demo headless instead.\n"
-           "To run a script: inkbounce --headless --script FILE [--trace FILE|-]\n";
-    options.script = options.session.dataDir / "scripts" / "demo.script";
-    options.trace = options.trace.value_or("-");
+    return RunDesktop(options, err);
   }
 
   std::ifstream scriptFile;
@@ -71,6 +69,9 @@ int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostr
   RunResult result;
   {
     HeadlessDriver driver(options.session, traceOut);
+    if (options.isDrawingEveryFrame) {
+      driver.DrawEveryFrame();
+    }
     result = driver.Run(scriptText.str(), options.script->string());
   }  // the session ends here, and its last records are written
   if (!result.ok) {

@@ -9,10 +9,9 @@ namespace ink {
 // The program: reads the command line (the arguments after the program name) and runs what it asks
 // for. Help, the version, usage errors and the driver's messages go to `err` (help and version to
 // `out`); the trace goes to `out` when asked for with "--trace -". Returns the exit code: 0 ok, 1 a
-// failed expectation or a run error, 2 a usage or script error.
+// failed expectation or a run error (or no display for the window), 2 a usage or script error.
 //
-// Until the desktop window exists, a run without --headless says so and plays the built-in demo
-// script (data/scripts/demo.script) headless, with its trace on `out`.
+// Without --headless it plays in a desktop window until the window is closed.
 int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace ink

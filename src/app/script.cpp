@@ -286,6 +286,12 @@ ScriptAction ParseDump(Args& args) {
   return dump;
 }
 
+ScriptAction ParseScreenshot(Args& args) {
+  std::string file = args.Name("a PNG file name");
+  args.End();
+  return command::Screenshot{std::move(file)};
+}
+
 // Commands whose services this build does not have yet.
 ScriptAction NotAvailable(Args& args) {
   args.Fail("not available in this build");
@@ -451,7 +457,7 @@ constexpr CommandSpec kCommands[] = {
     {"dump", ParseDump},
     {"expect", ParseExpect},
     {"ad", NotAvailable},
-    {"screenshot", NotAvailable},
+    {"screenshot", ParseScreenshot},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@
 //   pref set KEY "TEXT"
 //   pref clear
 //   dump SELECTOR...              a dump record with the state of every selected object
+//   screenshot FILE               a PNG of the current frame (drawn through an offscreen GL context,
+//                                 made once for a script that has this command)
 //
 // Object paths are full scene paths starting with "/" ("/Canvas/Menu/Play"). A SELECTOR is a path,
 // PATH/* (the object's children; "/*" the scene's roots) or tag:TAG (every active object with that tag).
@@ -114,6 +116,10 @@ struct Dump {
   std::vector<ObjectSelector> selectors;
   friend bool operator==(const Dump&, const Dump&) = default;
 };
+struct Screenshot {
+  std::string file;  // as written: relative to the working directory
+  friend bool operator==(const Screenshot&, const Screenshot&) = default;
+};
 
 struct ExpectScene {
   std::string name;
@@ -169,9 +175,10 @@ struct ExpectSound {
 using ScriptAction =
     std::variant<command::Frames, command::Wait, command::PointerDown, command::PointerMove,
                  command::PointerUp, command::Click, command::KeyPress, command::AppPause, command::PrefSet,
-                 command::PrefClear, command::Dump, command::ExpectScene, command::ExpectPref,
-                 command::ExpectActive, command::ExpectExists, command::ExpectText, command::ExpectPosition,
-                 command::ExpectSpeed, command::ExpectCount, command::ExpectLog, command::ExpectSound>;
+                 command::PrefClear, command::Dump, command::Screenshot, command::ExpectScene,
+                 command::ExpectPref, command::ExpectActive, command::ExpectExists, command::ExpectText,
+                 command::ExpectPosition, command::ExpectSpeed, command::ExpectCount, command::ExpectLog,
+                 command::ExpectSound>;
 
 struct ScriptCommand {
   int line = 0;       // 1-based line in the script text

@@ -30,7 +30,22 @@ TEST(CommandLine, ReadsOptions) {
          EXPECT_FALSE(o.session.storePath);
          EXPECT_EQ(o.session.dataDir, std::filesystem::path(INK_SOURCE_DATA_DIR));
          EXPECT_EQ(o.session.firstScene, "Boot");
+         EXPECT_FALSE(o.session.sceneFile);
          EXPECT_EQ(o.session.seed, 1u);
+         EXPECT_FALSE(o.window);
+         EXPECT_FALSE(o.isDrawingEveryFrame);
+       }},
+      {{"--window", "540x960", "--screen=720x1280"},
+       [](const CommandLineOptions& o) {
+         EXPECT_FALSE(o.isHeadless);
+         EXPECT_EQ(o.window->width, 540);
+         EXPECT_EQ(o.window->height, 960);
+         EXPECT_EQ(o.session.screen.width, 720);
+       }},
+      {{"--headless", "--render", "--script", "s", "--scene-file", "data/samples/masks.json"},
+       [](const CommandLineOptions& o) {
+         EXPECT_TRUE(o.isDrawingEveryFrame);
+         EXPECT_EQ(*o.session.sceneFile, "data/samples/masks.json");
        }},
       {{"--headless", "--script", "a.script", "--trace", "-"},
        [](const CommandLineOptions& o) {
@@ -77,6 +92,11 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"--bogus=1"}, "unknown option --bogus"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--render=1"}, "--render takes no value"},
+      {{"--render"}, "--render needs --headless (the window always draws)"},
+      {{"--headless", "--script", "s", "--window", "540x960"}, "--window has no effect with --headless"},
+      {{"--window", "wide"},
+       "--window: expected WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1080x1920), got \"wide\""},
       {{"script.txt"}, "unexpected argument \"script.txt\""},
       {{"--screen", "1080"},
        "--screen: expected WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1080x1920), got \"1080\""},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -112,13 +113,14 @@ TEST_F(HostTest, StoreFileKeepsPrefsBetweenRuns) {
   EXPECT_EQ(Run({"--headless", "--script", read}).exitCode, 1);
 }
 
-TEST_F(HostTest, WithoutHeadlessPlaysTheDemoScriptWithItsTraceOnStandardOutput) {
-  Script("scripts/demo.script", "wait 0.5\ndump /Ball\n");
-  const Outcome outcome = Run({});
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_NE(outcome.err.find("the desktop window is not built yet"), std::string::npos) << outcome.err;
+TEST_F(HostTest, WithoutADisplayTheWindowRunSaysHowToRunHeadless) {
+  // SDL's offscreen driver (the tests' display) shows nothing: the window run must not pretend.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const Outcome outcome = Run({"--window", "270x480"});
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("no display to open a window on"), std::string::npos) << outcome.err;
   EXPECT_NE(outcome.err.find("inkbounce --headless --script FILE"), std::string::npos) << outcome.err;
-  EXPECT_NE(outcome.out.find("\"frame\":30,\"event\":\"dump\""), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out, "");
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "pref set"},
         GoodLine{"pref set N \"\"", PrefSet{"N", std::string()}, "pref set"},
         GoodLine{"pref clear", PrefClear{}, "pref clear"},
+        GoodLine{"screenshot shots/level.png", Screenshot{"shots/level.png"}, "screenshot"},
+        GoodLine{"screenshot \"my shots/a.png\"", Screenshot{"my shots/a.png"}, "screenshot"},
         GoodLine{
             "dump /A /A/* tag:Star /*",
             Dump{{{Kind::Path, "/A"}, {Kind::Children, "/A"}, {Kind::Tag, "Star"}, {Kind::Children, ""}}},
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect count tag:Star", "expect count: expected a count (0 or more), got nothing"},
         BadLine{"expect log warning", "expect log: expected a quoted text, got \"warning\""},
         BadLine{"ad ready angle", "ad: not available in this build"},
-        BadLine{"screenshot out.png", "screenshot: not available in this build"}));
+        BadLine{"screenshot", "screenshot: expected a PNG file name, got nothing"},
+        BadLine{"screenshot a.png b.png", "screenshot: unexpected extra argument \"b.png\""}));
 
 TEST(Script, KeepsLineNumbersAcrossBlankAndCommentLines) {
   const Script script = ParseScript("\n# header\nframes 1\n\n   \n  # indented comment\nrelease\n", "s");

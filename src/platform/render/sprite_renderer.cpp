@@ -16,7 +16,9 @@ ComponentType SpriteRenderer::Describe() {
       .Field("color", &SpriteRenderer::color)
       .Field("size", &SpriteRenderer::size)
       .Field("sortingOrder", &SpriteRenderer::sortingOrder)
-      .Field("maskInteraction", &SpriteRenderer::maskInteraction);
+      .Field("maskInteraction", &SpriteRenderer::maskInteraction)
+      .Field("drawMode", &SpriteRenderer::drawMode)
+      .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit);
 }
 
 }  // namespace ink

@@ -36,7 +36,8 @@ ComponentType TrailRenderer::Describe() {
       .Field("width", &TrailRenderer::width)
       .Field("startColor", &TrailRenderer::startColor)
       .Field("endColor", &TrailRenderer::endColor)
-      .Field("minVertexDistance", &TrailRenderer::minVertexDistance);
+      .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+      .Field("sortingOrder", &TrailRenderer::sortingOrder);
 }
 
 }  // namespace ink

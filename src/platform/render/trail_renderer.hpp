@@ -18,7 +18,8 @@ struct TrailPoint {
 
 // A ribbon behind a moving object: each frame it records the object's world position once the object
 // has moved at least `minVertexDistance` from the last point, and forgets points older than `time`.
-// It fades from `startColor` at the object to `endColor` at the oldest point.
+// It is drawn as a strip `width` wide from the object back along its points, fading from `startColor`
+// at the object to `endColor` at the age of `time`.
 class TrailRenderer : public Component {
  public:
   float time = 0.5f;               // seconds a point lives
@@ -26,6 +27,7 @@ class TrailRenderer : public Component {
   Color startColor;                // at the newest end
   Color endColor{1, 1, 1, 0};      // at the oldest end
   float minVertexDistance = 0.1f;  // world units
+  int sortingOrder = 0;            // drawn among sprites by this order, like a sprite at the object
 
   // Drops every point (the object was moved to a new place and must not draw a line to it).
   void Clear() { points_.clear(); }

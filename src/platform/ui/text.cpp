@@ -22,7 +22,8 @@ ComponentType Text::Describe() {
       .Field("text", &Text::text_)
       .Field("fontSize", &Text::fontSize)
       .Field("color", &Text::color)
-      .Field("alignment", &Text::alignment);
+      .Field("alignment", &Text::alignment)
+      .Field("sortingOrder", &Text::sortingOrder);
 }
 
 }  // namespace ink

@@ -27,6 +27,7 @@ class Text : public Component {
   float fontSize = 40;  // line height in the object's local units (UI units under a canvas)
   Color color{0, 0, 0, 1};
   TextAlignment alignment = TextAlignment::Center;
+  int sortingOrder = 0;  // a world-space text draws among sprites by this order; UI texts ignore it
 
   const std::string& GetText() const { return text_; }
   // Replaces the text. Setting the text it already shows changes nothing and allocates nothing, so

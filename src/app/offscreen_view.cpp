@@ -1,0 +1,37 @@
+#include "app/offscreen_view.hpp"
+
+#include "platform/render/png_file.hpp"
+#include "platform/scene/engine.hpp"
+
+namespace ink {
+
+OffscreenView::OffscreenView(Engine& engine, const std::filesystem::path& artDir)
+    : context_(GlContextDef{.videoDriver = "offscreen"}),
+      art_(ArtLibrary::Load(artDir)),
+      renderer_(
+          SceneRendererDef{.isGles = context_.IsGles(), .art = art_.Images(), .atlasSize = 2048, .fonts = {}},
+          engine.GetLog()),
+      target_(engine.Screen().width, engine.Screen().height) {}
+
+OffscreenView::~OffscreenView() {
+  context_.MakeCurrent();  // the GL objects are released in this context
+}
+
+void OffscreenView::Draw(Engine& engine) {
+  context_.MakeCurrent();
+  target_.Bind();
+  renderer_.Draw(engine, PixelRect{0, 0, target_.Width(), target_.Height()}, target_.Height());
+}
+
+void OffscreenView::Capture(Engine& engine, std::vector<std::uint8_t>& rgba) {
+  Draw(engine);
+  target_.ReadPixels(rgba);
+}
+
+bool OffscreenView::WriteScreenshot(Engine& engine, const std::filesystem::path& file) {
+  std::vector<std::uint8_t> rgba;
+  Capture(engine, rgba);
+  return WritePng(file, target_.Width(), target_.Height(), rgba);
+}
+
+}  // namespace ink

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/render/art_library.hpp"
+#include "platform/render/gl_context.hpp"
+#include "platform/render/offscreen_target.hpp"
+#include "platform/render/scene_renderer.hpp"
+
+namespace ink {
+
+class Engine;
+
+// The game drawn with no window: a hidden GL context on SDL's offscreen driver (EGL, no display
+// needed), the renderer with the game's art and a framebuffer of the virtual screen's size. The
+// headless driver makes one only for scripts that take screenshots (or when asked to draw every
+// frame), so plain headless runs never touch GL. Must be destroyed before the engine it was made for.
+class OffscreenView {
+ public:
+  // Throws GlError when no GL context can be made, DataError when the art does not load.
+  OffscreenView(Engine& engine, const std::filesystem::path& artDir);
+  OffscreenView(const OffscreenView&) = delete;
+  OffscreenView& operator=(const OffscreenView&) = delete;
+  ~OffscreenView();
+
+  // Draws the engine's scene as it stands into the framebuffer.
+  void Draw(Engine& engine);
+  // Draws, then reads the picture back: RGBA, top row first, Width() x Height().
+  void Capture(Engine& engine, std::vector<std::uint8_t>& rgba);
+  // Draws and writes a PNG; false when the file cannot be written.
+  bool WriteScreenshot(Engine& engine, const std::filesystem::path& file);
+
+  int Width() const { return target_.Width(); }
+  int Height() const { return target_.Height(); }
+  SceneRenderer& Renderer() { return renderer_; }
+
+ private:
+  // Declared in the order they must be made; the GL objects go before the context.
+  GlContext context_;
+  ArtLibrary art_;
+  SceneRenderer renderer_;
+  OffscreenTarget target_;
+};
+
+}  // namespace ink

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/color.hpp"
+#include "platform/base/vec.hpp"
+
+namespace ink {
+
+// One corner of a drawn triangle: a world position, atlas coordinates and a straight (not
+// premultiplied) colour that tints the atlas texel.
+struct DrawVertex {
+  float x = 0, y = 0;  // world units
+  float u = 0, v = 0;
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// How a draw uses the stencil buffer, which holds the coverage of the sprite masks loaded last.
+enum class StencilMode : std::uint8_t {
+  Off,        // no test: the sprite ignores masks
+  WriteMask,  // no colour: marks the drawn shapes' opaque parts as covered
+  Inside,     // only where covered
+  Outside,    // only where not covered
+};
+
+struct DrawCommand {
+  enum class Kind : std::uint8_t {
+    Triangles,     // indices [firstIndex, firstIndex + indexCount) with the stencil mode
+    ClearStencil,  // forgets the loaded masks (nothing covered)
+  };
+  Kind kind = Kind::Triangles;
+  StencilMode stencil = StencilMode::Off;
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+// One frame's drawing, built on the CPU from the scene and handed to the GPU as it stands: a single
+// vertex and index buffer and the commands that draw ranges of it in order. Buffers keep their room
+// from frame to frame, so a steady scene fills them without allocating.
+struct DrawList {
+  Vec2 viewCentre;    // world point at the centre of the target
+  Vec2 viewHalfSize;  // world units from the centre to the target's right and top edges
+  Color clearColor{0, 0, 0, 1};
+  std::vector<DrawVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<DrawCommand> commands;
+
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+  }
+  // Draw calls the list costs: one per Triangles command that draws something.
+  int DrawCallCount() const {
+    int count = 0;
+    for (const DrawCommand& c : commands) {
+      count += c.kind == DrawCommand::Kind::Triangles && c.indexCount > 0 ? 1 : 0;
+    }
+    return count;
+  }
+};
+
+}  // namespace ink

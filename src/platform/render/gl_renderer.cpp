@@ -1,0 +1,266 @@
+#include "platform/render/gl_renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/render/gl_context.hpp"
+#include "platform/render/texture_atlas.hpp"
+
+namespace ink {
+
+namespace {
+
+// One source for both kinds of context; the version line goes in front. Atlas texels are
+// premultiplied, and so is the output: the blend is (1, 1 - source alpha).
+constexpr const char* kVertexSource = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_view;  // world centre of the target, then 1 / half its size in world units
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4((a_position - u_view.xy) * u_view.zw, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentSource = R"(
+precision highp float;  // atlas coordinates need more than mediump's 10 bits
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_atlas;
+uniform float u_alphaCutoff;  // masks: texels less opaque than this do not cover
+out vec4 o_color;
+void main() {
+  vec4 texel = texture(u_atlas, v_uv);
+  if (texel.a < u_alphaCutoff) {
+    discard;
+  }
+  o_color = texel * vec4(v_color.rgb * v_color.a, v_color.a);
+}
+)";
+
+// Mask texels at least half opaque cover: the shape's anti-aliased edge splits evenly.
+constexpr float kMaskCutoff = 0.5f;
+
+GLuint Compile(GLenum stage, const char* version, const char* source) {
+  const GLuint shader = glCreateShader(stage);
+  const char* parts[] = {version, source};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    throw GlError(std::string("the sprite shader does not compile: ") + log);
+  }
+  return shader;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(bool isGles, int atlasSize) {
+  GLint maxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  if (atlasSize > maxTexture) {
+    throw GlError("the texture atlas needs " + std::to_string(atlasSize) +
+                  " texels a side; the driver allows " + std::to_string(maxTexture));
+  }
+  const char* version = isGles ? "#version 300 es\n" : "#version 330 core\n";
+  const GLuint vertex = Compile(GL_VERTEX_SHADER, version, kVertexSource);
+  GLuint fragment = 0;
+  try {
+    fragment = Compile(GL_FRAGMENT_SHADER, version, kFragmentSource);
+  } catch (...) {
+    glDeleteShader(vertex);
+    throw;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, vertex);
+  glAttachShader(program_, fragment);
+  glLinkProgram(program_);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+    glDeleteProgram(program_);
+    throw GlError(std::string("the sprite shader does not link: ") + log);
+  }
+  viewLocation_ = glGetUniformLocation(program_, "u_view");
+  cutoffLocation_ = glGetUniformLocation(program_, "u_alphaCutoff");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "u_atlas"), 0);
+
+  glGenVertexArrays(1, &vertexArray_);
+  glBindVertexArray(vertexArray_);
+  glGenBuffers(1, &vertexBuffer_);
+  glGenBuffers(1, &indexBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  constexpr GLsizei kStride = sizeof(DrawVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(DrawVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(DrawVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                        reinterpret_cast<const void*>(offsetof(DrawVertex, r)));
+
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize, atlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, TextureAtlas::kMipLevels);
+  // A new texture's texels are undefined: clear them to transparent through a framebuffer, so that
+  // filtering near a picture's padding never reads garbage.
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  GLuint clearer = 0;
+  glGenFramebuffers(1, &clearer);
+  glBindFramebuffer(GL_FRAMEBUFFER, clearer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  glDeleteFramebuffers(1, &clearer);
+  glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+GlRenderer::~GlRenderer() {
+  glDeleteTextures(1, &texture_);
+  glDeleteBuffers(1, &indexBuffer_);
+  glDeleteBuffers(1, &vertexBuffer_);
+  glDeleteVertexArrays(1, &vertexArray_);
+  glDeleteProgram(program_);
+}
+
+void GlRenderer::Upload(TextureAtlas& atlas) {
+  const auto uploads = atlas.PendingUploads();
+  if (uploads.empty()) {
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  const std::uint8_t* pixels = atlas.PendingPixels().data();
+  for (const AtlasUpload& u : uploads) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels + u.offset);
+  }
+  glGenerateMipmap(GL_TEXTURE_2D);
+  stats_.textureUploads = static_cast<int>(uploads.size());
+  atlas.ClearPending();
+}
+
+void GlRenderer::SetStencilMode(StencilMode mode) {
+  switch (mode) {
+    case StencilMode::Off:
+      glDisable(GL_STENCIL_TEST);
+      break;
+    case StencilMode::WriteMask:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_ALWAYS, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      break;
+    case StencilMode::Inside:
+    case StencilMode::Outside:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(mode == StencilMode::Inside ? GL_EQUAL : GL_NOTEQUAL, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      break;
+  }
+  const bool isMask = mode == StencilMode::WriteMask;
+  glColorMask(!isMask, !isMask, !isMask, !isMask);
+  glUniform1f(cutoffLocation_, isMask ? kMaskCutoff : 0.0f);
+}
+
+void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRect& viewport,
+                        int drawableHeight) {
+  stats_ = {};
+  Upload(atlas);
+
+  // Bars outside the letterbox, then the screen itself.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (viewport.width <= 0 || viewport.height <= 0) {
+    return;
+  }
+  const GLint glY = drawableHeight - viewport.y - viewport.height;  // GL counts rows from the bottom
+  glViewport(viewport.x, glY, viewport.width, viewport.height);
+  glScissor(viewport.x, glY, viewport.width, viewport.height);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (list.commands.empty()) {
+    return;
+  }
+
+  glUseProgram(program_);
+  glBindVertexArray(vertexArray_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUniform4f(viewLocation_, list.viewCentre.x, list.viewCentre.y, 1.0f / list.viewHalfSize.x,
+              1.0f / list.viewHalfSize.y);
+
+  const std::size_t vertexBytes = list.vertices.size() * sizeof(DrawVertex);
+  const std::size_t indexBytes = list.indices.size() * sizeof(std::uint32_t);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  if (vertexBytes > vertexCapacity_) {
+    vertexCapacity_ = std::max(vertexBytes, 2 * vertexCapacity_);
+  }
+  // Orphaning the buffer lets the driver hand out fresh storage while the last frame still draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), list.vertices.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  if (indexBytes > indexCapacity_) {
+    indexCapacity_ = std::max(indexBytes, 2 * indexCapacity_);
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), list.indices.data());
+  stats_.vertices = list.vertices.size();
+
+  StencilMode current = StencilMode::Off;
+  SetStencilMode(current);
+  for (const DrawCommand& command : list.commands) {
+    if (command.kind == DrawCommand::Kind::ClearStencil) {
+      glClear(GL_STENCIL_BUFFER_BIT);
+      continue;
+    }
+    if (command.indexCount == 0) {
+      continue;
+    }
+    if (command.stencil != current) {
+      current = command.stencil;
+      SetStencilMode(current);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.firstIndex) *
+                                                 sizeof(std::uint32_t)));
+    ++stats_.drawCalls;
+  }
+  SetStencilMode(StencilMode::Off);
+}
+
+}  // namespace ink

@@ -1,0 +1,52 @@
+#include "platform/render/scene_renderer.hpp"
+
+#include <string>
+#include <vector>
+
+#include "platform/base/log.hpp"
+#include "platform/render/art_library.hpp"
+
+namespace ink {
+
+namespace {
+
+std::vector<TextureAtlas::Picture> Pictures(std::span<const ArtImage> art) {
+  std::vector<TextureAtlas::Picture> pictures;
+  pictures.reserve(art.size());
+  for (const ArtImage& image : art) {
+    pictures.push_back({&image.name, image.width, image.height, image.rgba, image.sliceBorder});
+  }
+  return pictures;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(const SceneRendererDef& def, Log& log)
+    : atlas_(def.atlasSize),
+      glyphs_(atlas_, log, def.fonts),
+      builder_(atlas_, glyphs_),
+      gl_(def.isGles, def.atlasSize) {
+  std::vector<std::string> leftOut;
+  atlas_.AddNamed(Pictures(def.art), leftOut);
+  for (const std::string& name : leftOut) {
+    log.Warning("Art \"" + name + "\" does not fit in the texture atlas; drawn as a white rectangle");
+  }
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+const DrawList& SceneRenderer::Build(Engine& engine, int targetPixelHeight) {
+  builder_.Build(engine, targetPixelHeight, list_);
+  return list_;
+}
+
+void SceneRenderer::Submit(const PixelRect& viewport, int drawableHeight) {
+  gl_.Submit(atlas_, list_, viewport, drawableHeight);
+}
+
+void SceneRenderer::Draw(Engine& engine, const PixelRect& viewport, int drawableHeight) {
+  Build(engine, viewport.height);
+  Submit(viewport, drawableHeight);
+}
+
+}  // namespace ink

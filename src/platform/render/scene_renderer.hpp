@@ -1,0 +1,58 @@
+#pragma once
+
+#include <span>
+
+#include "platform/render/draw_list.hpp"
+#include "platform/render/draw_list_builder.hpp"
+#include "platform/render/gl_renderer.hpp"
+#include "platform/render/glyph_cache.hpp"
+#include "platform/render/letterbox.hpp"
+#include "platform/render/texture_atlas.hpp"
+
+namespace ink {
+
+class Engine;
+class Log;
+struct ArtImage;
+
+struct SceneRendererDef {
+  bool isGles = false;            // the kind of the current GL context
+  std::span<const ArtImage> art;  // copied into the atlas at construction
+  int atlasSize = 2048;           // texels a side
+  FontFiles fonts;
+};
+
+// Draws an engine's scene: the atlas (art and glyphs), the draw-list builder and the GL renderer, in
+// two steps a caller can time apart: Build (CPU only: walks the scene into the draw list) and Submit
+// (the GL calls). Made, used and destroyed with a GL context current. Hook it into a frame with
+// Engine::SetDrawHook. `log` hears art that does not fit and fonts that do not open, and must outlive
+// the renderer.
+class SceneRenderer {
+ public:
+  // Throws GlError when the GL side cannot be set up.
+  SceneRenderer(const SceneRendererDef& def, Log& log);
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+  ~SceneRenderer();
+
+  // Builds the draw list of the engine's scene for a target `targetPixelHeight` pixels high. No GL call.
+  const DrawList& Build(Engine& engine, int targetPixelHeight);
+  // Draws the list built last into the bound framebuffer (`drawableHeight` pixels high) inside
+  // `viewport`.
+  void Submit(const PixelRect& viewport, int drawableHeight);
+  // Build, then Submit, filling `viewport`.
+  void Draw(Engine& engine, const PixelRect& viewport, int drawableHeight);
+
+  const DrawList& List() const { return list_; }
+  const RenderStats& LastFrame() const { return gl_.LastFrame(); }
+  TextureAtlas& Atlas() { return atlas_; }
+
+ private:
+  TextureAtlas atlas_;
+  GlyphCache glyphs_;
+  DrawListBuilder builder_;
+  DrawList list_;
+  GlRenderer gl_;
+};
+
+}  // namespace ink

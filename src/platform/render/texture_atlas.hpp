@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ink {
+
+// Where one picture lies in the atlas texture. The texture's row 0 is the picture's top row, so v
+// grows downward through a picture.
+struct AtlasRegion {
+  int x = 0, y = 0, width = 0, height = 0;  // texels, the picture without its padding
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;     // texture coordinates of its left, top, right, bottom edges
+  std::array<int, 4> sliceBorder{};         // 9-slice borders in texels: left, bottom, right, top
+};
+
+// A block of texels placed since the last upload: the GPU copy must receive it.
+struct AtlasUpload {
+  int x = 0, y = 0, width = 0, height = 0;  // texels, padding included
+  std::size_t offset = 0;                   // into PendingPixels(), rows top-down, RGBA
+};
+
+// The CPU side of the one texture every sprite, glyph, trail and particle is drawn from: packs
+// pictures into a square of Size() texels and keeps the texel blocks the GPU copy has not received
+// yet. Pictures are stored with premultiplied alpha and a border of kPadding texels that repeats
+// their edge, so filtering (mipmaps included, up to kMipLevels) never reads a neighbour. The atlas
+// owns no GPU resource: the renderer uploads the pending blocks and then calls ClearPending.
+class TextureAtlas {
+ public:
+  static constexpr int kPadding = 4;
+  static constexpr int kMipLevels = 2;  // levels below the base that stay clean with kPadding
+
+  // A white picture named kWhite is always there: plain rectangles, trails and missing art use it.
+  static constexpr const char* kWhite = "";
+
+  explicit TextureAtlas(int size);
+  TextureAtlas(const TextureAtlas&) = delete;
+  TextureAtlas& operator=(const TextureAtlas&) = delete;
+  ~TextureAtlas();
+
+  int Size() const { return size_; }
+
+  // Places named pictures (RGBA, straight alpha, top row first; `rgba` holds width * height * 4
+  // bytes) in one packing pass. A picture that does not fit is left out and its name returned in
+  // `leftOut`. A name already present keeps its first picture.
+  struct Picture {
+    const std::string* name;
+    int width = 0, height = 0;
+    std::span<const std::uint8_t> rgba;
+    std::array<int, 4> sliceBorder{};
+  };
+  void AddNamed(std::span<const Picture> pictures, std::vector<std::string>& leftOut);
+  // Places unnamed pictures (glyphs) in one pass; `out[i]` is empty for a picture that did not fit.
+  void AddUnnamed(std::span<const Picture> pictures, std::vector<std::optional<AtlasRegion>>& out);
+
+  // Null when no picture has that name. Does not allocate.
+  const AtlasRegion* Find(const std::string& name) const;
+  const AtlasRegion& White() const { return *white_; }
+
+  std::span<const AtlasUpload> PendingUploads() const { return uploads_; }
+  std::span<const std::uint8_t> PendingPixels() const { return pixels_; }
+  // The GPU copy has every pending block. Keeps the buffers' room for the next blocks, except after a
+  // large batch (the start-up art), whose memory is given back.
+  void ClearPending();
+
+ private:
+  struct Packer;
+
+  // Packs `pictures`; `placed[i]` is the picture's region, empty when it did not fit.
+  void Pack(std::span<const Picture> pictures, std::vector<std::optional<AtlasRegion>>& placed);
+  void Store(const Picture& picture, const AtlasRegion& region);
+
+  int size_ = 0;
+  std::unique_ptr<Packer> packer_;
+  std::unordered_map<std::string, AtlasRegion> named_;
+  const AtlasRegion* white_ = nullptr;
+  std::vector<AtlasUpload> uploads_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace ink
