@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/game_values.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -238,6 +239,26 @@ TEST_F(ContactsTest, AStaticObstacleSplatRidesOnTheObstacleAtSplatSizeWhateverIt
     EXPECT_LE(pitches[0], 1.4f);
     EXPECT_EQ(pitches[1], 1.0f);
   }
+}
+
+TEST_F(ContactsTest, ObstacleSplatsFadeFromTheNextSpawnAndGoThreeSecondsLater) {
+  ASSERT_TRUE(game.Run("frames 1"));
+  AddObstacle(GetEngine(), {.position = {0, 0}, .bodyScale = {2, 0.5f}});
+  ASSERT_TRUE(game.Run(kReady + ShotAt(90) + "wait 2.5"));
+  const std::vector<SceneObject*> splats = Tagged("ColorSplat");
+  ASSERT_EQ(splats.size(), 1u);
+  const ObjectRef splat = splats[0]->Ref();
+  EXPECT_FALSE(splat->Get<Animator>()->IsEnabled());
+  EXPECT_FLOAT_EQ(SpriteOf(splat.Get()).color.a, 0.7f) << "it stays while the shot lasts";
+  ASSERT_TRUE(game.Run("press 0 -3.2\nframes 1\nrelease\nwait 1.5"));
+  ASSERT_TRUE(splat);
+  EXPECT_TRUE(splat->Get<Animator>()->IsEnabled());
+  EXPECT_NEAR(SpriteOf(splat.Get()).color.a, 0.35f, 0.02f);
+  ASSERT_TRUE(game.Run("wait 1.4"));
+  EXPECT_TRUE(splat);
+  ASSERT_TRUE(game.Run("wait 0.2"));
+  EXPECT_FALSE(splat) << "removed 3 s after the spawn";
+  EXPECT_EQ(Tagged("WallColorSplat").size(), 1u) << "wall splats stay";
 }
 
 TEST_F(ContactsTest, BothSplatsOfAContactShareOnePicture) {
