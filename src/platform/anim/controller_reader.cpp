@@ -220,10 +220,11 @@ class ControllerReader {
     return track;
   }
 
+  // Checked by the enum's field codec, so the message lists the names as the scene loader's does.
   template <class E>
   void ReadEnum(const Json& json, E& out, const std::string& where) {
     std::vector<RefNeed> needs;
-    static const Registry kNoTypes;
+    static const Registry kNoTypes;  // an enum's check looks up no component type
     CheckContext check{kNoTypes, needs, {}};
     if (!FieldCodec<E>::Check(json, check)) {
       Fail(where, check.error);
