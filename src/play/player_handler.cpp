@@ -49,6 +49,7 @@ void PlayerHandler::OnStart() {
   isCurrentlyAiming = false;
   rb = ball.GetRef<Rigidbody2D>();
   animator = ball.GetRef<Animator>();
+  collisionHandler = ball.GetRef<PlayerCollisionHandler>();
   aimTrail.clear();
   if (SceneObject* container = ball.FindChild("AimOfBoxes")) {
     aimContainer = container->Ref();
@@ -168,8 +169,12 @@ void PlayerHandler::Shoot() {
   if (Rigidbody2D* body = rb.Get()) {
     body->AddForce(dir.Normalized() * playerSpeed);
   }
-  AudioManager::Instance()->Play("Shoot");
-  Object().Get<PlayerCollisionHandler>()->StartParticleCollision();
+  if (AudioManager* audio = AudioManager::Instance()) {
+    audio->Play("Shoot");
+  }
+  if (PlayerCollisionHandler* contacts = collisionHandler.Get()) {
+    contacts->StartParticleCollision();
+  }
   if (isTutorialLevel) {
     if (Animator* hand = handTutorialAnimator.Get()) {
       hand->SetTrigger("ResetTimer");

@@ -11,6 +11,7 @@
 
 namespace ink {
 
+class PlayerCollisionHandler;
 class Stars;
 
 // The ball ("Player", tagged "Player"): turns the primary pointer into the three acts of play.
@@ -30,6 +31,7 @@ class PlayerHandler : public Component {
   Ref<SpriteRenderer> circleEdge;            // the outline, child "CircleEdge"
   Ref<SpriteRenderer> playerSpriteRenderer;  // the body, child "PlayerSprite"
   Ref<Animator> animator;
+  Ref<PlayerCollisionHandler> collisionHandler;
 
   // ---- Aim state (world units, degrees, seconds) ----
   Vec2 pos1;        // where the aim started: the press point, also the spawn point
@@ -48,7 +50,7 @@ class PlayerHandler : public Component {
   // ---- Set by the level ----
   ObjectRef angleCanvas;  // the readout; its child 0 holds the text
   Template noSpawnCrossTemplate;
-  Ref<Stars> stars;  // the level's stars, put out at every spawn
+  Ref<Stars> stars;         // the level's stars, put out at every spawn
   float playerSpeed = 200;  // shot force; the held speed is playerSpeed / 50
   bool isTutorialLevel = false;
   Ref<Animator> handTutorialAnimator;
