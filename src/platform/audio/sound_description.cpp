@@ -1,5 +1,6 @@
 #include "platform/audio/sound_description.hpp"
 
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -65,7 +66,11 @@ class Reader {
   }
 
  private:
-  static std::string Text(float value) { return Json(value).dump(); }
+  static std::string Text(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+  }
 
   const std::string& file_;
 };
