@@ -16,8 +16,10 @@ struct Paint {
   static Paint Lerp(Paint p, Paint q, float t) { return p * (1 - t) + q * t; }
 };
 
+// v modulo period, in [0, period). Design coordinates are small, so truncating to an int is safe
+// (and much cheaper than fmod, which patterns call several times per pixel).
 float Wrap(float v, float period) {
-  const float r = std::fmod(v, period);
+  const float r = v - period * static_cast<float>(static_cast<int>(v / period));
   return r < 0 ? r + period : r;
 }
 
@@ -43,19 +45,19 @@ class LayerField {
   const Rect& Reach() const { return reach_; }
 
   // The combined signed distance. A part whose box lies too far away to change the result is not
-  // evaluated: its distance is at least the distance to its box.
+  // evaluated: its distance is at least the distance to its box (compared squared, to spare the root).
   float Distance(Vec2 p) const {
     float d = INFINITY;
     for (std::size_t i = 0; i < layer_.parts.size(); ++i) {
       const ArtPart& part = layer_.parts[i];
       switch (part.op) {
         case ArtOp::Union:
-          if (DistanceOutside(bounds_[i], p) < d + part.smooth) {
+          if (IsWithin(bounds_[i], p, d + part.smooth)) {
             d = SmoothMin(d, Evaluate(part, p), part.smooth);
           }
           break;
         case ArtOp::Subtract:
-          if (DistanceOutside(bounds_[i], p) < -d) {
+          if (IsWithin(bounds_[i], p, -d)) {
             d = std::max(d, -Evaluate(part, p));
           }
           break;
@@ -125,6 +127,16 @@ class LayerField {
   }
 
  private:
+  // Whether `p` lies nearer than `reach` to the box (`reach` may be infinite).
+  static bool IsWithin(const Rect& box, Vec2 p, float reach) {
+    if (reach <= 0) {
+      return false;
+    }
+    const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+    const float dy = std::max({box.min.y - p.y, 0.0f, p.y - box.max.y});
+    return dx * dx + dy * dy < reach * reach;
+  }
+
   static float Evaluate(const ArtPart& part, Vec2 p) {
     return std::visit([p](const auto& s) { return s.Distance(p); }, part.primitive);
   }
@@ -286,7 +298,7 @@ void BleedIntoTransparent(ArtImage& image) {
 
 ArtImage RasteriseArt(const ArtShapeDef& shape) {
   const int width = shape.width, height = shape.height;
-  const float pixel = 2.0f / static_cast<float>(std::min(width, height));  // design units per pixel
+  const float pixel = ArtPixelSize(width, height);
   std::vector<LayerPainter> painters;
   painters.reserve(shape.layers.size());
   for (const ArtLayer& layer : shape.layers) {

@@ -20,13 +20,6 @@ inline float Dot(Vec2 a, Vec2 b) {
   return a.x * b.x + a.y * b.y;
 }
 
-// How far `p` lies outside `r` (zero inside): never more than the distance to anything inside it.
-inline float DistanceOutside(const Rect& r, Vec2 p) {
-  const float dx = std::max({r.min.x - p.x, 0.0f, p.x - r.max.x});
-  const float dy = std::max({r.min.y - p.y, 0.0f, p.y - r.max.y});
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 inline Rect Grown(const Rect& r, float by) {
   return {r.min - Vec2{by, by}, r.max + Vec2{by, by}};
 }

@@ -390,11 +390,14 @@ ArtPrimitive ReadPrimitive(const ShapeReader& r, const Json& part, const std::st
   }
 }
 
-ArtPattern ReadPattern(const ShapeReader& r, const Json& json, const std::string& path) {
+ArtPattern ReadPattern(const ShapeReader& r, const Json& json, const std::string& path, float pixel) {
   r.Object(json, path);
   ArtPattern pattern;
   pattern.type = static_cast<ArtPatternType>(1 + r.Choice(json, "type", path, kPatternTypes, std::nullopt));
   pattern.period = r.Positive(json, "period", path);
+  if (pattern.period < pixel) {
+    r.Fail(Sub(path, "period"), "must be at least one pixel");
+  }
   pattern.color = r.ColorOf(json, "color", path, Color{0.2f, 0.2f, 0.2f, 1});
   switch (pattern.type) {
     case ArtPatternType::Stripes:
@@ -420,7 +423,7 @@ ArtPattern ReadPattern(const ShapeReader& r, const Json& json, const std::string
   return pattern;
 }
 
-ArtOutline ReadOutline(const ShapeReader& r, const Json& json, const std::string& path) {
+ArtOutline ReadOutline(const ShapeReader& r, const Json& json, const std::string& path, float pixel) {
   r.Object(json, path);
   r.CheckKeys(json, {"width", "color", "dash"}, path);
   ArtOutline outline;
@@ -431,6 +434,9 @@ ArtOutline ReadOutline(const ShapeReader& r, const Json& json, const std::string
     r.Object(*dash, dashPath);
     r.CheckKeys(*dash, {"period", "duty"}, dashPath);
     outline.dash.period = r.Positive(*dash, "period", dashPath);
+    if (outline.dash.period < pixel) {
+      r.Fail(Sub(dashPath, "period"), "must be at least one pixel");
+    }
     outline.dash.duty = r.Positive(*dash, "duty", dashPath, 0.5f);
     if (outline.dash.duty >= 1) {
       r.Fail(Sub(dashPath, "duty"), "must be less than 1");
@@ -439,7 +445,8 @@ ArtOutline ReadOutline(const ShapeReader& r, const Json& json, const std::string
   return outline;
 }
 
-ArtLayer ReadLayer(const ShapeReader& r, const Json& json, const std::string& path) {
+// `pixel` is the size of one pixel in design units: repeats shorter than that cannot be drawn.
+ArtLayer ReadLayer(const ShapeReader& r, const Json& json, const std::string& path, float pixel) {
   r.Object(json, path);
   r.CheckKeys(json, {"parts", "color", "softness", "fill", "erase", "pattern", "outline"}, path);
   ArtLayer layer;
@@ -468,10 +475,10 @@ ArtLayer ReadLayer(const ShapeReader& r, const Json& json, const std::string& pa
   layer.isFilled = r.Flag(json, "fill", path, true);
   layer.isErase = r.Flag(json, "erase", path, false);
   if (const Json* pattern = r.Find(json, "pattern")) {
-    layer.pattern = ReadPattern(r, *pattern, Sub(path, "pattern"));
+    layer.pattern = ReadPattern(r, *pattern, Sub(path, "pattern"), pixel);
   }
   if (const Json* outline = r.Find(json, "outline")) {
-    layer.outline = ReadOutline(r, *outline, Sub(path, "outline"));
+    layer.outline = ReadOutline(r, *outline, Sub(path, "outline"), pixel);
   }
   if (!layer.isFilled && (layer.outline.width == 0 || layer.pattern.type != ArtPatternType::None)) {
     r.Fail(Sub(path, "fill"), "a layer without fill takes an outline and no pattern");
@@ -520,7 +527,8 @@ ArtShapeDef ReadShape(ShapeReader& r, const Json& json) {
     r.Fail("layers", "expected a list of at least one layer");
   }
   for (std::size_t i = 0; i < layers.size(); ++i) {
-    shape.layers.push_back(ReadLayer(r, layers[i], Index("layers", i)));
+    shape.layers.push_back(
+        ReadLayer(r, layers[i], Index("layers", i), ArtPixelSize(shape.width, shape.height)));
   }
   return shape;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -102,6 +103,11 @@ struct ArtShapeDef {
   std::array<int, 4> sliceBorder{};  // pixels: left, bottom, right, top
   std::vector<ArtLayer> layers;
 };
+
+// The size of one pixel in design units for a picture of that many pixels.
+inline float ArtPixelSize(int width, int height) {
+  return 2.0f / static_cast<float>(std::min(width, height));
+}
 
 // Reads one art file's shapes. `file` names the file in messages. Throws DataError naming the file,
 // the shape and the field (e.g. "layers[1].parts[0].radius") of the first problem.
