@@ -1,0 +1,314 @@
+// Obstacles of every kind, struck by the real ball in a level made of the real prefabs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/game_values.hpp"
+#include "level/obstacle_manager.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/store_test_support.hpp"
+#include "scenario.hpp"
+
+namespace ink::scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One obstacle entry of the level: a prefab instance under "Obstacles", a horizontal bar of 1.2 x 0.3.
+std::string Bar(const std::string& prefab, const std::string& name, Vec2 at, const std::string& extra = "") {
+  return R"({"prefab": ")" + prefab + R"(", "name": ")" + name + R"(", "position": [)" +
+         std::to_string(at.x) + ", " + std::to_string(at.y) + "]" + (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+// A switch obstacle that starts off: passable, and showing its off look.
+const std::string kStartsOff =
+    R"("components": [{"type": "ObstacleManager", "turnedOn": false}],
+       "overrides": {"Body": {"components": [{"type": "BoxCollider2D", "isTrigger": true}]},
+                     "OffLook": {"active": true}})";
+
+// Level 1 of a scratch copy of the game's data, with the given obstacles in place of its own, its
+// spawn area moved around (0, -3.2) and its goal, if any, out of the way in the bottom left corner.
+// Everything else is the real level's, so the ball finds whatever the level gives it.
+class ObstacleLevel {
+ public:
+  explicit ObstacleLevel(const std::vector<std::string>& obstacles) : dir_("obstacles") {
+    fs::copy(INK_SOURCE_DATA_DIR, dir_.Path(), fs::copy_options::recursive);
+    const fs::path file = dir_.Path() / "scenes" / "levels" / "1.json";
+    nlohmann::json level = nlohmann::json::parse(std::ifstream(file));
+    for (nlohmann::json& object : level["objects"]) {
+      const std::string name = object.value("name", "");
+      const std::string prefab = object.value("prefab", "");
+      if (name == "Obstacles") {
+        object["children"] = nlohmann::json::array();
+        for (const std::string& obstacle : obstacles) {
+          object["children"].push_back(nlohmann::json::parse(obstacle));
+        }
+      } else if (prefab == "SpawnArea") {
+        object["position"] = {0, -3.2, 1};
+      } else if (name == "Goal" || prefab == "Goal") {
+        object["position"] = {-2.2, -4.4};
+      }
+    }
+    std::ofstream(file, std::ios::trunc) << level.dump(2);
+  }
+  const fs::path& Path() const { return dir_.Path(); }
+
+ private:
+  store_test::ScratchDir dir_;
+};
+
+class ObstaclesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GameValues::ResetForNewRun(); }
+
+  // Builds the level and runs its first frame (every obstacle's set-up).
+  void Load(const std::vector<std::string>& obstacles, const std::string& firstScript = "") {
+    level_ = std::make_unique<ObstacleLevel>(obstacles);
+    game_ = std::make_unique<Scenario>(SessionOptions{.dataDir = level_->Path(), .firstScene = "1"});
+    ASSERT_TRUE(game_->Run(firstScript + "frames 1"));
+  }
+  Scenario& Game() { return *game_; }
+
+  ObstacleManager& Obstacle(const std::string& name) {
+    return game_->ComponentAt<ObstacleManager>("/Obstacles/" + name);
+  }
+  Collider2D& BodyCollider(const std::string& name) {
+    return *game_->Object("/Obstacles/" + name).Child(0)->Get<Collider2D>();
+  }
+  SceneObject& Ball() { return game_->Object("/Player"); }
+  // Puts the ball at `at`, flying at `velocity` (or resting), as if it had been shot from there.
+  void Launch(Vec2 at, Vec2 velocity) {
+    Ball().SetPosition({at, 0.15f});
+    Ball().Get<Rigidbody2D>()->SetVelocity(velocity);
+  }
+  // The animation states played on an obstacle so far, in order.
+  std::vector<std::string> Played(const std::string& name) const {
+    std::vector<std::string> states;
+    for (const TraceRecord& record : game_->Events("anim")) {
+      if (record["path"] == "/Obstacles/" + name && record.contains("state")) {
+        states.push_back(record["state"].get<std::string>());
+      }
+    }
+    return states;
+  }
+  // A press in the spawn area: the ball is placed there and the attempt restarts.
+  ::testing::AssertionResult Respawn() { return game_->Run("press 0 -3.2\nframes 1\nrelease\nframes 1"); }
+
+ private:
+  std::unique_ptr<ObstacleLevel> level_;
+  std::unique_ptr<Scenario> game_;
+};
+
+using States = std::vector<std::string>;
+
+TEST_F(ObstaclesTest, StrikingASwitchTurnsItOffAndTheOtherOnAndARespawnFlipsThemBack) {
+  Load({Bar("SwitchObstacle", "A", {0, 0}), Bar("SwitchObstacle", "B", {0, 2.5f}, kStartsOff)});
+  ASSERT_TRUE(Game().Run("wait 1.1"));  // presses place the ball from now on
+  Launch({0, -1}, {0, 4});
+  ASSERT_TRUE(Game().Run("wait 0.3"));
+  EXPECT_LT(Ball().Get<Rigidbody2D>()->Velocity().y, 0) << "the ball bounced off A";
+  EXPECT_FALSE(Obstacle("A").turnedOn);
+  EXPECT_TRUE(BodyCollider("A").IsTrigger());
+  EXPECT_TRUE(Obstacle("B").turnedOn);
+  EXPECT_FALSE(BodyCollider("B").IsTrigger());
+  EXPECT_EQ(Played("A"), (States{"SwitchSelfOff"}));
+  EXPECT_EQ(Played("B"), (States{"SwitchBlockOnAnim"}));
+
+  ASSERT_TRUE(Respawn());
+  EXPECT_TRUE(Obstacle("A").turnedOn);
+  EXPECT_FALSE(BodyCollider("A").IsTrigger());
+  EXPECT_FALSE(Obstacle("B").turnedOn);
+  EXPECT_TRUE(BodyCollider("B").IsTrigger());
+  EXPECT_EQ(Played("A"), (States{"SwitchSelfOff", "SwitchBlockOnAnim"}));
+  EXPECT_EQ(Played("B"), (States{"SwitchBlockOnAnim", "SwitchBlockOffAnim"}));
+}
+
+TEST_F(ObstaclesTest, AfterASwitchStrikeTheBallPassesTheStruckOneAndBouncesOffTheOther) {
+  Load({Bar("SwitchObstacle", "A", {0, 0}), Bar("SwitchObstacle", "B", {0, 2.5f}, kStartsOff)});
+  Launch({0, -1}, {0, 4});
+  ASSERT_TRUE(Game().Run("wait 0.3"));
+  ASSERT_FALSE(Obstacle("A").turnedOn);
+  Launch({0, -1}, {0, 4});
+  ASSERT_TRUE(Game().Run("wait 1"));
+  EXPECT_GT(Ball().Position().y, 0.5f) << "through A";
+  EXPECT_LT(Ball().Get<Rigidbody2D>()->Velocity().y, 0) << "off B";
+  EXPECT_EQ(Played("B"), (States{"SwitchBlockOnAnim", "SwitchSelfOff"}));
+  EXPECT_TRUE(Obstacle("A").turnedOn) << "B's strike flipped A back on";
+}
+
+TEST_F(ObstaclesTest, StrikingOneOfThreeSwitchesThatAreOnTurnsAllThreeOff) {
+  Load({Bar("SwitchObstacle", "S1", {0, 0}), Bar("SwitchObstacle", "S2", {-1.8f, 2.5f}),
+        Bar("SwitchObstacle", "S3", {1.8f, 2.5f})});
+  Launch({0, -1}, {0, 4});
+  ASSERT_TRUE(Game().Run("wait 0.3"));
+  for (const char* name : {"S1", "S2", "S3"}) {
+    EXPECT_FALSE(Obstacle(name).turnedOn) << name;
+    EXPECT_TRUE(BodyCollider(name).IsTrigger()) << name;
+  }
+  EXPECT_EQ(Played("S1"), (States{"SwitchSelfOff"}));
+  EXPECT_EQ(Played("S2"), (States{"SwitchBlockOffAnim"}));
+  EXPECT_EQ(Played("S3"), (States{"SwitchBlockOffAnim"}));
+}
+
+TEST_F(ObstaclesTest, WeakObstacleTurnsSolidWhenCrossedOnlyWithTheFingerUp) {
+  struct Case {
+    bool isFingerDown;
+    bool turnsSolid;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.isFingerDown ? "finger down" : "finger up");
+    // A press during the first second neither places the ball nor shows a cross: it only holds.
+    Load({Bar("WeakObstacle", "W", {0, 0})}, c.isFingerDown ? "press 2 2\n" : "");
+    EXPECT_TRUE(Obstacle("W").GetIsWeak());
+    Launch({0, -1}, {0, 4});
+    ASSERT_TRUE(Game().Run("wait 0.6"));
+    EXPECT_GT(Ball().Position().y, 0.4f) << "the ball crossed the weak obstacle";
+    EXPECT_EQ(BodyCollider("W").IsTrigger(), !c.turnsSolid);
+    EXPECT_EQ(Obstacle("W").hasAppeared, c.turnsSolid);
+    EXPECT_EQ(Obstacle("W").GetIsWeak(), !c.turnsSolid);
+    EXPECT_EQ(Played("W"), c.turnsSolid ? States{"GoStrongAnim"} : States{});
+
+    ASSERT_TRUE(Game().Run("release\nwait 0.5"));
+    ASSERT_TRUE(Respawn());
+    EXPECT_TRUE(BodyCollider("W").IsTrigger()) << "passable again after the reset";
+    EXPECT_TRUE(Obstacle("W").GetIsWeak());
+    EXPECT_TRUE(Obstacle("W").currentInvisObject);
+    EXPECT_EQ(Played("W"), c.turnsSolid ? (States{"GoStrongAnim", "GoWeakAnim"}) : States{});
+  }
+}
+
+TEST_F(ObstaclesTest, DisappearingObstacleStruckTwiceInOneFlightPlaysItsAnimationOnce) {
+  // The ball rises into D, falls onto P, rises again through where D was, and stops on the top wall.
+  Load({Bar("DisappearObstacle", "D", {0, 1}), Bar("PlainObstacle", "P", {0, -1.5f})});
+  EXPECT_TRUE(Obstacle("D").GetIsDisappearAndNotGone());
+  Launch({0, -0.5f}, {0, 4});
+  ASSERT_TRUE(Game().Run("wait 2.5"));
+  EXPECT_GT(Ball().Position().y, 1.5f) << "the ball went on past D";
+  EXPECT_EQ(Played("D"), (States{"DisappearAnim"}));
+  EXPECT_EQ(Played("P"), (States{"HitObstacleAnim"}));
+  EXPECT_TRUE(Obstacle("D").hasDisappeared);
+  EXPECT_FALSE(Obstacle("D").GetIsDisappearAndNotGone());
+
+  ASSERT_TRUE(Game().Run("wait 0.1"));
+  ASSERT_TRUE(Respawn());
+  EXPECT_FALSE(Obstacle("D").hasDisappeared);
+  EXPECT_TRUE(BodyCollider("D").IsEnabled());
+  EXPECT_EQ(Played("D"), (States{"DisappearAnim", "AppearAnim"}));
+  EXPECT_EQ(Played("P"), (States{"HitObstacleAnim"})) << "a plain obstacle has nothing to reset";
+}
+
+TEST_F(ObstaclesTest, MovingObstacleWaitsASecondThenTravelsToItsMarkerAndBack) {
+  // Speed 1 toward a marker 3 units to the right: there 3 s after travel starts, back 3 s later.
+  Load({Bar("PlainObstacle", "M", {-1.5f, 1},
+            R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
+               "overrides": {"PathEnd": {"position": [3, 0]}})")});
+  SceneObject& m = Game().Object("/Obstacles/M");
+  ASSERT_EQ(Obstacle("M").movePos, (Vec3{1.5f, 1, 0}));
+  // Each end counts as reached within the game's vector tolerance; the travel turns there.
+  double started = -1, arrived = -1, returned = -1;
+  while (returned < 0 && Game().GetEngine().Time() < 9) {
+    ASSERT_TRUE(Game().Run("frames 1"));
+    const double t = Game().GetEngine().Time();
+    const Vec3 p = m.Position();
+    EXPECT_FLOAT_EQ(p.y, 1);
+    if (started < 0 && p.x > -1.5f) {
+      started = t;
+    } else if (arrived < 0 && !Obstacle("M").goTowards) {
+      arrived = t;
+      EXPECT_TRUE(Vec3::Approx(p, Obstacle("M").movePos));
+    } else if (arrived > 0 && Obstacle("M").goTowards) {
+      returned = t;
+      EXPECT_TRUE(Vec3::Approx(p, Obstacle("M").startPos));
+    }
+  }
+  const double frame = 1.0 / 60;
+  EXPECT_NEAR(started, 1 + frame, frame + 1e-6);
+  EXPECT_NEAR(arrived, 4, 2 * frame);
+  EXPECT_NEAR(returned, 7, 2 * frame);
+}
+
+TEST_F(ObstaclesTest, RestingBallTouchedByAMovingObstacleTriggersNothing) {
+  Load({Bar("PlainObstacle", "M", {-1.5f, 1},
+            R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
+               "overrides": {"PathEnd": {"position": [3, 0]}})")});
+  Launch({0.5f, 1}, {0, 0});
+  // The obstacle's right end (x = -0.9 + travel) reaches the ball's left side (x = 0.3) at 2.2 s.
+  ASSERT_TRUE(Game().Run("wait 2.5"));
+  EXPECT_GT(Ball().Position().x, 0.6f) << "the obstacle pushed the ball";
+  EXPECT_EQ(Played("M"), States{});
+}
+
+TEST_F(ObstaclesTest, SpinningObstacleTurnsAtItsRateFromOneSecondOn) {
+  struct Case {
+    bool clockwise;
+    float sign;  // a set `clockwise` makes the angle grow
+  };
+  for (const Case& c : {Case{true, 1}, Case{false, -1}}) {
+    SCOPED_TRACE(c.clockwise);
+    Load({Bar(
+        "PlainObstacle", "S", {0.5f, 1},
+        std::string(R"("components": [{"type": "ObstacleManager", "spinningObject": true, "clockwise": )") +
+            (c.clockwise ? "true" : "false") + "}]")});
+    SceneObject& s = Game().Object("/Obstacles/S");
+    ASSERT_TRUE(Game().Run("wait 0.95"));
+    EXPECT_EQ(s.Rotation(), 0);
+    ASSERT_TRUE(Game().Run("wait 1.05"));  // 2 s in: one second of spinning, less its first frame
+    EXPECT_NEAR(s.Rotation(), c.sign * 20, 2 * 20.0f / 60);
+    ASSERT_TRUE(Game().Run("wait 1"));
+    EXPECT_NEAR(s.Rotation(), c.sign * 40, 2 * 20.0f / 60);
+    EXPECT_NEAR(s.Position().x, 0.5f, 1e-5f) << "about its own position";
+    EXPECT_NEAR(s.Position().y, 1, 1e-5f);
+  }
+}
+
+TEST_F(ObstaclesTest, EdgesFollowTheOptionFromTheStartAndShiftEdgeAtOnce) {
+  struct Case {
+    const char* pref;
+    bool isShown;
+  };
+  for (const Case& c :
+       {Case{"", false}, Case{"pref set Edges 1\n", true}, Case{"pref set Edges 0\n", false}}) {
+    SCOPED_TRACE(c.pref);
+    Load({Bar("PlainObstacle", "P", {0, 0}), Bar("WeakObstacle", "W", {0, 2})}, c.pref);
+    for (const char* name : {"P", "W"}) {
+      SceneObject& edge = *Game().Object(std::string("/Obstacles/") + name).FindChild("Edge");
+      EXPECT_EQ(edge.IsActiveSelf(), c.isShown) << name;
+      Obstacle(name).ShiftEdge(0);
+      EXPECT_FALSE(edge.IsActiveSelf()) << name;
+      Obstacle(name).ShiftEdge(1);
+      EXPECT_TRUE(edge.IsActiveSelf()) << name;
+    }
+  }
+}
+
+TEST_F(ObstaclesTest, WinOperationsStopMotionAndExplodeSwitchesByTheirState) {
+  Load({Bar("SwitchObstacle", "On", {-1.5f, 0},
+            R"("components": [{"type": "ObstacleManager", "spinningObject": true}])"),
+        Bar("SwitchObstacle", "Off", {1.5f, 0}, kStartsOff),
+        Bar("PlainObstacle", "M", {-1.5f, 2},
+            R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
+               "overrides": {"PathEnd": {"position": [3, 0]}})")});
+  ASSERT_TRUE(Game().Run("wait 1.5"));
+  Obstacle("M").SetIsMovingToFalse();
+  Obstacle("On").SetIsSpinningToFalse();
+  const Vec3 stoppedAt = Game().Object("/Obstacles/M").Position();
+  const float turnedTo = Game().Object("/Obstacles/On").Rotation();
+  ASSERT_TRUE(Game().Run("wait 0.5"));
+  EXPECT_EQ(Game().Object("/Obstacles/M").Position(), stoppedAt);
+  EXPECT_EQ(Game().Object("/Obstacles/On").Rotation(), turnedTo);
+
+  Obstacle("On").SwitchObstacleExplode();
+  Obstacle("Off").SwitchObstacleExplode();
+  EXPECT_FALSE(BodyCollider("On").IsTrigger());
+  EXPECT_FALSE(BodyCollider("Off").IsTrigger()) << "an off switch turns solid to be blown apart";
+  EXPECT_EQ(Played("On"), (States{"ExplosionSwitchOnAnim"}));
+  EXPECT_EQ(Played("Off"), (States{"ExplosionSwitchOffAnim"}));
+}
+
+}  // namespace
+}  // namespace ink::scenario
