@@ -43,8 +43,8 @@ struct SessionOptions {
 // frames through GetEngine().GetInput() and calls Frame().
 class GameSession {
  public:
-  // Throws DataError when the first scene's data (or scene file) or an animation controller does not
-  // load, std::invalid_argument when the options are unusable (fps not positive, a first scene that is
+  // Throws DataError when the first scene's data (or scene file), an animation controller or a sound
+  // description does not load, std::invalid_argument when the options are unusable (fps not positive, a first scene that is
   // not in the build, a scene file that cannot be read).
   explicit GameSession(const SessionOptions& options);
   GameSession(const GameSession&) = delete;
