@@ -44,8 +44,8 @@ struct SessionOptions {
 class GameSession {
  public:
   // Throws DataError when the first scene's data (or scene file), an animation controller or a sound
-  // description does not load, std::invalid_argument when the options are unusable (fps not positive, a first scene that is
-  // not in the build, a scene file that cannot be read).
+  // description does not load, std::invalid_argument when the options are unusable (fps not
+  // positive, a first scene that is not in the build, a scene file that cannot be read).
   explicit GameSession(const SessionOptions& options);
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
