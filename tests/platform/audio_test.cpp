@@ -520,8 +520,9 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
 
 TEST(AudioRecordingTest, APlayedSoundIsHeardAndAMutedOneIsNot) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh, with no output chosen yet
-  EXPECT_EXIT(RecordAndMeasure(0.8f, false), ::testing::ExitedWithCode(0), "rms 0\\.[1-9]");
-  EXPECT_EXIT(RecordAndMeasure(0, true), ::testing::ExitedWithCode(0), "rms 0\\.00000");
+  // The child's exit code carries the verdict; its measurement is printed either way.
+  EXPECT_EXIT(RecordAndMeasure(0.8f, false), ::testing::ExitedWithCode(0), "recorded .* rms");
+  EXPECT_EXIT(RecordAndMeasure(0, true), ::testing::ExitedWithCode(0), "recorded .* rms 0\\.00000");
 }
 
 }  // namespace

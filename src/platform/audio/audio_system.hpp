@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/audio/audio_device.hpp"
 #include "platform/audio/clip_library.hpp"
 
