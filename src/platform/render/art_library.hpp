@@ -28,8 +28,9 @@ struct ArtImage {
 // valid for the library's lifetime.
 class ArtLibrary {
  public:
-  // Reads every *.json in `artDir` (in file-name order) and rasterises each shape. Throws DataError
-  // naming the file, the shape and the field of the first problem; shape names are unique across files.
+  // Reads every *.json in `artDir` (in file-name order) and rasterises each shape (spread over a few
+  // threads; the images do not depend on how many). Throws DataError naming the file, the shape and
+  // the field of the first problem; shape names are unique across files.
   static ArtLibrary Load(const std::filesystem::path& artDir);
 
   // Null when no shape has that name.

@@ -28,7 +28,9 @@ class LayerField {
  public:
   LayerField(const ArtLayer& layer, float pixel) : layer_(layer), pixel_(pixel) {
     bool hasUnion = false;
+    float fillet = 0;  // a smooth union reaches up to a quarter of its smoothing past its parts
     for (const ArtPart& part : layer.parts) {
+      fillet = std::max(fillet, part.smooth / 4);
       const Rect box = std::visit([](const auto& s) { return s.Bounds(); }, part.primitive);
       bounds_.push_back(box);
       if (part.op == ArtOp::Union) {
@@ -38,7 +40,7 @@ class LayerField {
         hasUnion = true;
       }
     }
-    reach_ = Grown(reach_, pixel);
+    reach_ = Grown(reach_, fillet + pixel);
   }
 
   // The box outside which the layer changes nothing (design units).
