@@ -49,9 +49,12 @@ TEST(AnimData, ControllersHoldTheStatesAndTriggersTheGamePlays) {
       {"Star", {"HitStarAnim", "ResetStarAnim"}, {}},
       {"ColorSplat", {"SplatFade"}, {}},
       {"Obstacle",
-       {"DisappearAnim", "HitObstacleAnim", "SwitchBlockOffAnim", "SwitchBlockOnAnim", "SwitchSelfOff",
-        "GoStrongAnim", "AppearAnim", "GoWeakAnim", "ExplosionSwitchOnAnim", "ExplosionSwitchOffAnim",
-        "ExplosionAppearAnim", "ExplosionDisappearAnim", "ExplosionObstacleAnim"},
+       {"DisappearAnim", "HitObstacleAnim", "GoStrongAnim", "AppearAnim", "GoWeakAnim", "ExplosionAppearAnim",
+        "ExplosionDisappearAnim", "ExplosionObstacleAnim"},
+       {}},
+      {"SwitchObstacle",
+       {"SwitchBlockOffAnim", "SwitchBlockOnAnim", "SwitchSelfOff", "ExplosionSwitchOnAnim",
+        "ExplosionSwitchOffAnim"},
        {}},
   };
   for (const auto& c : cases) {
