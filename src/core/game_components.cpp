@@ -5,10 +5,14 @@
 #include "core/start_script.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_background_and_wall.hpp"
+#include "level/set_up_environment.hpp"
+#include "level/set_up_gray_background.hpp"
 #include "level/set_up_spawn_area.hpp"
 #include "platform/data/registry.hpp"
+#include "play/goal.hpp"
 #include "play/player_collision_handler.hpp"
 #include "play/player_handler.hpp"
+#include "play/shockwave_script.hpp"
 #include "play/splat_generator.hpp"
 #include "play/star.hpp"
 #include "play/stars.hpp"
@@ -30,6 +34,10 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(Star::Describe());
   registry.Add(Stars::Describe());
   registry.Add(SetUpSpawnArea::Describe());
+  registry.Add(SetUpEnvironment::Describe());
+  registry.Add(SetUpGrayBackground::Describe());
+  registry.Add(Goal::Describe());
+  registry.Add(ShockwaveScript::Describe());
   // Services.
   registry.Add(AudioManager::Describe());
 }

@@ -5,6 +5,7 @@
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
 #include "level/obstacle_manager.hpp"
+#include "level/set_up_environment.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
@@ -223,9 +224,11 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
   if (Stars* levelStars = stars.Get()) {
     levelStars->ResetStarts();
   }
-  if (SceneObject* obstacles = engine.Find("Obstacles")) {
-    for (std::size_t i = 0; i < obstacles->ChildCount(); ++i) {
-      obstacles->Child(i)->Get<ObstacleManager>()->ResetObstacles();
+  if (const SetUpEnvironment* environment = obstacles.Get()) {
+    for (const ObjectRef& obstacle : environment->obstacles) {
+      if (SceneObject* root = obstacle.Get()) {
+        root->Get<ObstacleManager>()->ResetObstacles();
+      }
     }
   }
   if (SceneObject* masks = engine.Find("SpriteMasksMoving")) {
@@ -376,6 +379,7 @@ ComponentType PlayerHandler::Describe() {
       .Field("angleCanvas", &PlayerHandler::angleCanvas)
       .Field("noSpawnCrossTemplate", &PlayerHandler::noSpawnCrossTemplate)
       .Field("stars", &PlayerHandler::stars)
+      .Field("obstacles", &PlayerHandler::obstacles)
       .Field("playerSpeed", &PlayerHandler::playerSpeed)
       .Field("isTutorialLevel", &PlayerHandler::isTutorialLevel)
       .Field("handTutorialAnimator", &PlayerHandler::handTutorialAnimator)

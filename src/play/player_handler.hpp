@@ -12,6 +12,7 @@
 namespace ink {
 
 class PlayerCollisionHandler;
+class SetUpEnvironment;
 class Stars;
 
 // The ball ("Player", tagged "Player"): turns the primary pointer into the three acts of play.
@@ -50,8 +51,9 @@ class PlayerHandler : public Component {
   // ---- Set by the level ----
   ObjectRef angleCanvas;  // the readout; its child 0 holds the text
   Template noSpawnCrossTemplate;
-  Ref<Stars> stars;         // the level's stars, put out at every spawn
-  float playerSpeed = 200;  // shot force; the held speed is playerSpeed / 50
+  Ref<Stars> stars;                 // the level's stars, put out at every spawn
+  Ref<SetUpEnvironment> obstacles;  // holds the level's obstacle list, reset at every spawn
+  float playerSpeed = 200;          // shot force; the held speed is playerSpeed / 50
   bool isTutorialLevel = false;
   Ref<Animator> handTutorialAnimator;
 

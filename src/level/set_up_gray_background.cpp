@@ -1,0 +1,23 @@
+#include "level/set_up_gray_background.hpp"
+
+#include "platform/render/camera.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/scene/engine.hpp"
+
+namespace ink {
+
+void SetUpGrayBackground::OnStart() {
+  const Camera* camera = GetEngine().MainCamera();
+  const auto* sprite = Object().Get<SpriteRenderer>();
+  if (camera == nullptr || sprite == nullptr) {
+    return;
+  }
+  Object().SetLocalScale(
+      {camera->VisibleWidth() / sprite->size.x, camera->VisibleHeight() / sprite->size.y, 1});
+}
+
+ComponentType SetUpGrayBackground::Describe() {
+  return ComponentType::Of<SetUpGrayBackground>("SetUpGrayBackground");
+}
+
+}  // namespace ink

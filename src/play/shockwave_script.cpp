@@ -1,0 +1,21 @@
+#include "play/shockwave_script.hpp"
+
+#include "platform/scene/scene_object.hpp"
+
+namespace ink {
+
+void ShockwaveScript::OnUpdate() {
+  SceneObject& ring = Object();
+  ring.SetLocalScale(ring.LocalScale() + Vec3{speed, speed, speed});
+  if (ring.LocalScale().x > size) {
+    ring.SetActive(false);
+  }
+}
+
+ComponentType ShockwaveScript::Describe() {
+  return ComponentType::Of<ShockwaveScript>("ShockwaveScript")
+      .Field("speed", &ShockwaveScript::speed)
+      .Field("size", &ShockwaveScript::size);
+}
+
+}  // namespace ink
