@@ -434,6 +434,10 @@ INSTANTIATE_TEST_SUITE_P(
                              R"([{"parts": [{"type": "star", "points": 5, "outer": 0.4, "inner": 0.9}]}])")}},
                   {"S: layers[0].parts[0].inner"}},
         BrokenArt{
+            "huge radius",
+            {{"a.json", OneShape("H", "[8, 8]", R"([{"parts": [{"type": "circle", "radius": 1e300}]}])")}},
+            {"H: layers[0].parts[0].radius: must lie within"}},
+        BrokenArt{
             "colour",
             {{"a.json", OneShape("C", "[8, 8]",
                                  R"([{"parts": [{"type": "circle", "radius": 1}], "color": [1, 2, 0]}])")}},

@@ -13,8 +13,9 @@
 namespace ink {
 namespace {
 
-constexpr int kMaxPixels = 2048;  // per side
-constexpr int kMaxCount = 64;     // points of a star, lobes, streaks, droplets
+constexpr int kMaxPixels = 2048;         // per side
+constexpr int kMaxCount = 64;            // points of a star, lobes, streaks, droplets
+constexpr double kMaxMagnitude = 10000;  // of any number, in design units or degrees
 
 std::string Sub(const std::string& path, std::string_view key) {
   std::string s = path;
@@ -74,10 +75,15 @@ class ShapeReader {
   }
 
   float Number(const Json& value, const std::string& field) const {
-    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+    if (!value.is_number()) {
       Fail(field, "expected a number");
     }
-    return value.get<float>();
+    const double v = value.get<double>();
+    if (!(std::abs(v) <= kMaxMagnitude)) {
+      Fail(field, "must lie within -" + std::to_string(static_cast<int>(kMaxMagnitude)) + " and " +
+                      std::to_string(static_cast<int>(kMaxMagnitude)));
+    }
+    return static_cast<float>(v);
   }
 
   // A number at `key`; `fallback` when it is absent (required when there is none).
