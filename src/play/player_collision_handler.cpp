@@ -87,7 +87,9 @@ void PlayerCollisionHandler::OnContact(const ContactEvent& event) {
 }
 
 void PlayerCollisionHandler::PrepareObstacleSplat(SceneObject& body) {
-  AudioManager::Instance()->PlayRndPitch("Bounce");
+  if (AudioManager* audio = AudioManager::Instance()) {
+    audio->PlayRndPitch("Bounce");
+  }
   wallEdits_.tag = "ColorSplat";
   StartParticleCollision(obstacleParticles.Get());
   // The copy becomes a child of `body`: dividing by the body's own scale keeps it splatSize across.
@@ -150,7 +152,9 @@ void PlayerCollisionHandler::HitStaticObstacle(SceneObject& body, int spriteInde
 
 void PlayerCollisionHandler::HitWall(SceneObject& wall, int spriteIndex) {
   WaitASec();
-  AudioManager::Instance()->Play("Bounce");
+  if (AudioManager* audio = AudioManager::Instance()) {
+    audio->Play("Bounce");
+  }
   wallEdits_.tag = "WallColorSplat";
   StartParticleCollision(wallParticles.Get());
   if (const auto* mask = wall.Get<SpriteMask>()) {

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 
+#include "contacts_obstacles.hpp"
 #include "core/game_values.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
@@ -33,43 +32,6 @@ std::string ShotAt(float degrees, Vec2 from = kSpawn) {
          MoveAt(from, degrees) + "release\nframes 1\n";
 }
 const std::string kReady = "wait 1.1\n";
-
-struct ObstacleSpec {
-  std::string rootTag = "Untagged";
-  std::string bodyTag = "Obstacle";
-  Vec2 position;
-  float rotation = 0;       // degrees, on the root
-  Vec3 rootScale{1, 1, 1};  // the body's own scale
-  Vec2 bodyScale{1, 1};     // child 0's: its box and sprite are 1 x 1 local units
-  int maskIndex = 0;        // body mask range (1000 + i, 1001 + i]
-};
-
-// An obstacle with a kinematic body at the root, as the level data lays them out.
-SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec) {
-  std::unique_ptr<SceneObject> root = engine.NewObject("Obstacle");
-  root->SetTag(spec.rootTag);
-  root->SetLocalPosition({spec.position, 0});
-  root->SetLocalRotation(spec.rotation);
-  root->SetLocalScale(spec.rootScale);
-  root->Add<Rigidbody2D>().bodyType = BodyType::Kinematic;
-  SceneObject& parent = engine.Attach(std::move(root));
-
-  std::unique_ptr<SceneObject> body = engine.NewObject("Body");
-  body->SetTag(spec.bodyTag);
-  body->SetLocalScale({spec.bodyScale, 1});
-  body->Add<BoxCollider2D>();
-  auto& sprite = body->Add<SpriteRenderer>();
-  sprite.sprite = "Box";
-  sprite.sortingOrder = 20;
-  auto& mask = body->Add<SpriteMask>();
-  mask.sprite = "Box";
-  mask.isCustomRange = true;
-  mask.backSortingOrder = 1000 + spec.maskIndex;
-  mask.frontSortingOrder = 1001 + spec.maskIndex;
-  engine.Attach(std::move(body), &parent);
-  engine.CreateObject("Companion", &parent);
-  return parent;
-}
 
 class ContactsTest : public ::testing::Test {
  protected:
