@@ -29,8 +29,8 @@ constexpr int kStepsPerAttempt = 250;  // 5 s of flight
 constexpr Vec2 kBallStart{0.1f, -2.6f};
 constexpr Vec2 kBallVelocity{2.4f, 3.2f};  // speed 4, as the game holds it
 
-// Level 0, its walls in place, 20 obstacles: four bars boxing the ball in (so that no wall ends the
-// shot) and sixteen turned squares inside; the ball flying.
+// Level 0 without its goal and stars, its walls in place, 20 obstacles: four bars boxing the ball in (so that
+// no wall ends the shot) and sixteen turned squares inside; the ball flying.
 std::unique_ptr<GameSession> MakeLevel() {
   setenv("ALSOFT_DRIVERS", "null", 0);
   GameValues::ResetForNewRun();
@@ -39,6 +39,12 @@ std::unique_ptr<GameSession> MakeLevel() {
   engine.GetLog().SetEcho(false);
   for (int frame = 0; frame < 240; ++frame) {  // the walls slide into place
     session->Frame();
+  }
+  // No win: the ball is to bounce for as long as the benchmark runs.
+  for (const char* name : {"Goal", "Stars"}) {
+    if (SceneObject* object = engine.Find(name)) {
+      object->SetActive(false);
+    }
   }
   using scenario::AddObstacle;
   AddObstacle(engine, {.position = {-2.3f, 0}, .bodyScale = {0.2f, 8.8f}});
