@@ -1,0 +1,345 @@
+// Proves levels solvable with the game's own code: plays shots headless through the real input (a
+// press on the spawn area after the level's first second, a drag at the aim, the release) and
+// reports which of them win, how robust the winners are, and the hint to give.
+//
+//   level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] [--write-hints]
+//
+// Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
+// aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
+// the aims snapping would turn into a multiple of 45. A winning shot is robust when it still wins
+// with the aim 0.5 degrees off either way and the position 0.05 units off along x or y either way.
+// The hint is the robust shot with the most winning neighbours on the search grid (the first such in
+// search order). --write-hints stores it in the level file as the object "HintPos": inactive, at the
+// press position, its local rotation the aim in degrees, referenced by the Obstacles'
+// SetUpEnvironment.hintPos. Exits 1 when a level has no robust solution, 2 on bad options.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/game_session.hpp"
+#include "core/game_values.hpp"
+#include "level/obstacle_manager.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "play/goal.hpp"
+
+namespace {
+
+constexpr float kMargin = 0.15f;        // world units kept clear of the spawn area's edges
+constexpr double kFirstPressAt = 1.1;   // seconds after the level starts; presses count from 1 s
+constexpr double kShotLimit = 12;       // seconds of flight before a shot counts as lost
+constexpr float kAimLength = 1;         // world units dragged from the press point
+constexpr float kSnapWindow = 2.5f;     // degrees around a multiple of 45 that snap to it
+constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
+constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
+constexpr float kPi = 3.14159265f;
+
+struct Shot {
+  ink::Vec2 position;  // world units
+  float degrees;       // counter-clockwise from +x
+};
+
+// Plays shots on one level. Levels whose obstacles spin or move get a fresh session for every shot
+// (their obstacles carry on between attempts, so only a press at the level's own moment repeats what
+// a player sees); other levels reuse one session until a shot wins, since every spawning press
+// restarts the attempt.
+class LevelPlayer {
+ public:
+  LevelPlayer(std::filesystem::path dataDir, std::string level)
+      : options_{.dataDir = std::move(dataDir), .firstScene = std::move(level)} {
+    Open();
+    for (const ink::ObstacleManager* obstacle : Obstacles()) {
+      isTimed_ = isTimed_ || obstacle->spinningObject || obstacle->movingObject;
+    }
+    const ink::Rect area = Engine().FindPath("/SpawnArea")->Get<ink::SpriteRenderer>()->Bounds();
+    spawnArea_ = {area.min + ink::Vec2{kMargin, kMargin}, area.max - ink::Vec2{kMargin, kMargin}};
+  }
+
+  const ink::Rect& SpawnArea() const { return spawnArea_; }
+  long Frames() const { return frames_; }
+
+  bool Wins(const Shot& shot) {
+    if (session_ == nullptr || isTimed_) {
+      Open();
+    }
+    ink::Input& input = Engine().GetInput();
+    const ink::Camera& camera = *Engine().MainCamera();
+    const float radians = shot.degrees * kPi / 180;
+    input.FeedPointerDown(camera.WorldToScreen(shot.position));
+    Frame();
+    input.FeedPointerMove(camera.WorldToScreen(
+        shot.position + ink::Vec2{kAimLength * std::cos(radians), kAimLength * std::sin(radians)}));
+    Frame();
+    input.FeedPointerUp();
+    Frame();
+    const ink::Goal& goal = *Engine().FindPath("/Goal")->Get<ink::Goal>();
+    ink::SceneObject& ball = *Engine().FindPath("/Player");
+    const ink::Rigidbody2D& body = *ball.Get<ink::Rigidbody2D>();
+    for (double t = 0; t < kShotLimit; t += session_->FrameSeconds()) {
+      Frame();
+      if (goal.hitGoal) {
+        session_.reset();  // the win plays out and loads the next level: no further attempt here
+        return true;
+      }
+      if (!ball.IsActiveInHierarchy() || body.Velocity() == ink::Vec2{0, 0}) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+ private:
+  ink::Engine& Engine() { return session_->GetEngine(); }
+  void Frame() {
+    session_->Frame();
+    ++frames_;
+  }
+  void Open() {
+    ink::GameValues::ResetForNewRun();
+    session_.reset();
+    session_ = std::make_unique<ink::GameSession>(options_);
+    while (Engine().Time() < kFirstPressAt) {
+      Frame();
+    }
+  }
+  std::vector<const ink::ObstacleManager*> Obstacles() {
+    std::vector<const ink::ObstacleManager*> found;
+    if (ink::SceneObject* obstacles = Engine().FindPath("/Obstacles")) {
+      for (std::size_t i = 0; i < obstacles->ChildCount(); ++i) {
+        if (const auto* manager = obstacles->Child(i)->Get<ink::ObstacleManager>()) {
+          found.push_back(manager);
+        }
+      }
+    }
+    return found;
+  }
+
+  ink::SessionOptions options_;
+  std::unique_ptr<ink::GameSession> session_;
+  bool isTimed_ = false;
+  ink::Rect spawnArea_{};
+  long frames_ = 0;
+};
+
+struct Options {
+  std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;
+  std::optional<int> level;
+  float step = 0.2f;
+  float angleStep = 0.5f;
+  bool isWritingHints = false;
+};
+
+struct Report {
+  long tried = 0;
+  long solutions = 0;
+  long robust = 0;
+  std::optional<Shot> hint;
+  int hintScore = 0;  // winning grid neighbours of the hint
+  double seconds = 0;
+  long frames = 0;
+};
+
+// The aims of the search, in order: the multiples of 45, then the sweep outside the snap windows.
+std::vector<float> Aims(float step) {
+  std::vector<float> aims;
+  for (int k = -3; k <= 4; ++k) {
+    aims.push_back(45.0f * k);
+  }
+  for (float a = -180 + step; a < 180 + 1e-3f; a += step) {
+    const float off = std::fabs(a - 45.0f * std::round(a / 45.0f));
+    if (off > kSnapWindow + 1e-3f) {
+      aims.push_back(std::round(a * 1000) / 1000);
+    }
+  }
+  return aims;
+}
+
+Report Solve(const Options& options, const std::string& level) {
+  const auto start = std::chrono::steady_clock::now();
+  LevelPlayer player(options.dataDir, level);
+  const ink::Rect area = player.SpawnArea();
+  const int columns = std::max(1, static_cast<int>(std::floor(area.Size().x / options.step)) + 1);
+  const int rows = std::max(1, static_cast<int>(std::floor(area.Size().y / options.step)) + 1);
+  const std::vector<float> aims = Aims(options.angleStep);
+  const auto at = [&](int column, int row) {
+    // Centred in the area, rounded to the hundredth a level file keeps.
+    const float x = area.Center().x + (column - (columns - 1) * 0.5f) * options.step;
+    const float y = area.Center().y + (row - (rows - 1) * 0.5f) * options.step;
+    return ink::Vec2{std::round(x * 100) / 100, std::round(y * 100) / 100};
+  };
+  // wins[(row * columns + column) * aims + aim]
+  std::vector<char> wins(static_cast<std::size_t>(columns) * rows * aims.size(), 0);
+  Report report;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      for (std::size_t aim = 0; aim < aims.size(); ++aim) {
+        ++report.tried;
+        if (player.Wins({at(column, row), aims[aim]})) {
+          wins[(static_cast<std::size_t>(row) * columns + column) * aims.size() + aim] = 1;
+          ++report.solutions;
+        }
+      }
+    }
+  }
+  const auto won = [&](int column, int row, long aim) {
+    const long n = static_cast<long>(aims.size());
+    if (column < 0 || column >= columns || row < 0 || row >= rows) {
+      return 0;
+    }
+    aim = (aim % n + n) % n;
+    return static_cast<int>(wins[(static_cast<std::size_t>(row) * columns + column) * n + aim]);
+  };
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      for (std::size_t aim = 0; aim < aims.size(); ++aim) {
+        if (won(column, row, static_cast<long>(aim)) == 0) {
+          continue;
+        }
+        const Shot shot{at(column, row), aims[aim]};
+        bool isRobust = true;
+        for (const Shot& near : {Shot{shot.position, shot.degrees - kRobustDegrees},
+                                 Shot{shot.position, shot.degrees + kRobustDegrees},
+                                 Shot{shot.position + ink::Vec2{-kRobustOffset, 0}, shot.degrees},
+                                 Shot{shot.position + ink::Vec2{kRobustOffset, 0}, shot.degrees},
+                                 Shot{shot.position + ink::Vec2{0, -kRobustOffset}, shot.degrees},
+                                 Shot{shot.position + ink::Vec2{0, kRobustOffset}, shot.degrees}}) {
+          ++report.tried;
+          if (!player.Wins(near)) {
+            isRobust = false;
+            break;
+          }
+        }
+        if (!isRobust) {
+          continue;
+        }
+        ++report.robust;
+        // The sweep's neighbours; a multiple of 45 (the first eight) counts the sweep's aims
+        // around it only through its grid neighbours.
+        const long a = static_cast<long>(aim);
+        const int score = won(column - 1, row, a) + won(column + 1, row, a) + won(column, row - 1, a) +
+                          won(column, row + 1, a) + (aim >= 8 ? won(column, row, a - 1) : 0) +
+                          (aim >= 8 ? won(column, row, a + 1) : 0);
+        if (!report.hint || score > report.hintScore) {
+          report.hint = shot;
+          report.hintScore = score;
+        }
+      }
+    }
+  }
+  report.frames = player.Frames();
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return report;
+}
+
+// Puts the hint into the level file as the inactive marker "HintPos" and points the Obstacles'
+// SetUpEnvironment at it.
+void WriteHint(const std::filesystem::path& file, const Shot& hint) {
+  nlohmann::ordered_json level;
+  {
+    std::ifstream in(file);
+    level = nlohmann::ordered_json::parse(in);
+  }
+  nlohmann::ordered_json& objects = level["objects"];
+  for (auto it = objects.begin(); it != objects.end();) {
+    it = it->value("name", "") == "HintPos" ? objects.erase(it) : it + 1;
+  }
+  nlohmann::ordered_json marker;
+  marker["name"] = "HintPos";
+  marker["active"] = false;
+  marker["position"] = {hint.position.x, hint.position.y};
+  marker["rotation"] = hint.degrees;
+  for (nlohmann::ordered_json& object : objects) {
+    if (object.value("name", "") == "Obstacles") {
+      for (nlohmann::ordered_json& component : object["components"]) {
+        if (component.value("type", "") == "SetUpEnvironment") {
+          component["hintPos"] = "/HintPos";
+        }
+      }
+    }
+  }
+  objects.push_back(marker);
+  std::ofstream out(file);
+  out << level.dump(2) << "\n";
+}
+
+std::vector<int> Levels(const Options& options) {
+  if (options.level) {
+    return {*options.level};
+  }
+  std::vector<int> levels;
+  for (int n = 0; std::filesystem::exists(options.dataDir / "scenes/levels" / (std::to_string(n) + ".json"));
+       ++n) {
+    levels.push_back(n);
+  }
+  return levels;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--data" && hasValue) {
+      options.dataDir = argv[++i];
+    } else if (arg == "--level" && hasValue) {
+      options.level = std::stoi(argv[++i]);
+    } else if (arg == "--step" && hasValue) {
+      options.step = std::stof(argv[++i]);
+    } else if (arg == "--angle-step" && hasValue) {
+      options.angleStep = std::stof(argv[++i]);
+    } else if (arg == "--write-hints") {
+      options.isWritingHints = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] "
+                   "[--write-hints]\n");
+      return 2;
+    }
+  }
+  if (options.step <= 0 || options.angleStep <= 0) {
+    std::fprintf(stderr, "--step and --angle-step must be positive\n");
+    return 2;
+  }
+  int failures = 0;
+  try {
+    std::printf(
+        "level  tried  solutions  robust  win-fraction  hint(x y degrees)  score  seconds  shots/s\n");
+    for (const int level : Levels(options)) {
+      const Report r = Solve(options, std::to_string(level));
+      const double fraction = static_cast<double>(r.solutions) / static_cast<double>(r.tried);
+      std::printf("%5d  %5ld  %9ld  %6ld  %12.4f  ", level, r.tried, r.solutions, r.robust, fraction);
+      if (r.hint) {
+        std::printf("%5.2f %5.2f %6.1f  %5d", r.hint->position.x, r.hint->position.y, r.hint->degrees,
+                    r.hintScore);
+      } else {
+        std::printf("%-17s  %5s", "none", "-");
+      }
+      std::printf("  %7.1f  %7.1f\n", r.seconds, static_cast<double>(r.tried) / r.seconds);
+      std::fflush(stdout);
+      if (!r.hint) {
+        std::fprintf(stderr, "level %d has no robust solution\n", level);
+        ++failures;
+      } else if (options.isWritingHints) {
+        WriteHint(options.dataDir / "scenes/levels" / (std::to_string(level) + ".json"), *r.hint);
+      }
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "level_solver: %s\n", error.what());
+    return 1;
+  }
+  return failures == 0 ? 0 : 1;
+}
