@@ -129,7 +129,9 @@ void Collider2D::Refresh() {
     return;  // only possible from inside a Box2D step; the next step's sync applies the change
   }
   const Affine2 localToWorld = Object().LocalToWorld();
-  Rigidbody2D* rigidbody = AttachedBody();
+  const bool isBodyKnown =
+      synced_.bodyGeneration == physics.BodyGeneration() && synced_.placement.HasSameAncestry(Object());
+  Rigidbody2D* rigidbody = isBodyKnown ? synced_.body : AttachedBody();
   b2Body* body = nullptr;
   Affine2 toBody;
   if (rigidbody != nullptr && rigidbody->body_ != nullptr) {
@@ -207,6 +209,28 @@ void Collider2D::Refresh() {
     world.DestroyBody(ownBody_);  // now a shape of a Rigidbody2D
     ownBody_ = nullptr;
   }
+  synced_.bodyGeneration = physics.BodyGeneration();
+  synced_.body = rigidbody;
+  synced_.placement.Record(Object());
+  synced_.offset = offset;
+  ReadShapeFields(synced_.shape);
+  synced_.isTrigger = isTrigger;
+  synced_.friction = friction;
+  synced_.restitution = restitution;
+  synced_.restitutionThreshold = restitutionThreshold;
+}
+
+void Collider2D::SyncBeforeStep() {
+  ShapeFields shape;
+  ReadShapeFields(shape);
+  const bool isUnchanged = synced_.bodyGeneration == GetEngine().GetPhysics().BodyGeneration() &&
+                           synced_.placement.Matches(Object()) && synced_.offset == offset &&
+                           synced_.shape == shape && synced_.isTrigger == isTrigger &&
+                           synced_.friction == friction && synced_.restitution == restitution &&
+                           synced_.restitutionThreshold == restitutionThreshold;
+  if (!isUnchanged) {
+    Refresh();
+  }
 }
 
 bool ColliderShape::IsBuildable() const {
@@ -251,6 +275,10 @@ void CircleCollider2D::SetRadius(float r) {
   Refresh();
 }
 
+void CircleCollider2D::ReadShapeFields(ShapeFields& out) const {
+  out = {.size = {radius, 0}};
+}
+
 bool CircleCollider2D::MakeShape(const Affine2& toSpace, ColliderShape& out) const {
   const float scale = std::max(std::hypot(toSpace.a, toSpace.b), std::hypot(toSpace.c, toSpace.d));
   out.kind = ColliderShape::Kind::Circle;
@@ -268,6 +296,10 @@ ComponentType CircleCollider2D::Describe() {
 void BoxCollider2D::SetSize(Vec2 s) {
   size = s;
   Refresh();
+}
+
+void BoxCollider2D::ReadShapeFields(ShapeFields& out) const {
+  out = {.size = size};
 }
 
 bool BoxCollider2D::MakeShape(const Affine2& toSpace, ColliderShape& out) const {
@@ -293,6 +325,13 @@ void PolygonCollider2D::OnEnable() {
                                  std::to_string(points.size()) + "; it has no shape");
   }
   Collider2D::OnEnable();
+}
+
+void PolygonCollider2D::ReadShapeFields(ShapeFields& out) const {
+  // Past the limit the count alone decides: such a polygon has no shape whatever its points.
+  out = {};
+  out.pointCount = points.size();
+  std::copy_n(points.begin(), std::min(points.size(), out.points.size()), out.points.begin());
 }
 
 bool PolygonCollider2D::MakeShape(const Affine2& toSpace, ColliderShape& out) const {

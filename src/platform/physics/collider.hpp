@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/rect.hpp"
 #include "platform/base/vec.hpp"
 #include "platform/data/registry.hpp"
 #include "platform/physics/pose.hpp"
+#include "platform/physics/transform_stamp.hpp"
 #include "platform/scene/component.hpp"
 
 class b2Body;
@@ -62,8 +64,18 @@ class Collider2D : public Component {
   Rect Bounds() const;
 
  protected:
+  // The fields besides `offset` that a subclass makes its outline from.
+  struct ShapeFields {
+    Vec2 size;                                             // a box's size; a circle's radius in x
+    std::array<Vec2, ColliderShape::kMaxPoints> points{};  // a polygon's first points
+    std::size_t pointCount = 0;                            // a polygon's number of points
+
+    friend bool operator==(const ShapeFields&, const ShapeFields&) = default;
+  };
+
   void OnEnable() override;
   void OnDisable() override;
+  virtual void ReadShapeFields(ShapeFields& out) const = 0;
   // Makes the outline in the space that `toSpace` maps the object's local space into. False when the
   // outline is degenerate (zero scale, too few points): the collider then has no fixture.
   virtual bool MakeShape(const Affine2& toSpace, ColliderShape& out) const = 0;
@@ -82,6 +94,20 @@ class Collider2D : public Component {
     float friction = 0, restitution = 0, restitutionThreshold = 0;
   };
 
+  // What the last refresh read. While all of it still holds, a refresh would find its fixture
+  // current and its own body in place, so the step's sync skips it.
+  struct Synced {
+    std::uint64_t bodyGeneration = 0;  // PhysicsWorld::BodyGeneration then; 0: not synced
+    Rigidbody2D* body = nullptr;       // AttachedBody() then
+    TransformStamp placement;
+    Vec2 offset;
+    ShapeFields shape;
+    bool isTrigger = false;
+    float friction = 0, restitution = 0, restitutionThreshold = 0;
+  };
+
+  // Step 1 of PhysicsWorld's step: a Refresh, unless nothing it reads has changed since the last.
+  void SyncBeforeStep();
   bool MatchesBuilt(const b2Body* body, const ColliderShape& shape) const;
   void DestroyFixture();
   // Removes the fixture and the collider's own body, if any.
@@ -91,6 +117,7 @@ class Collider2D : public Component {
   b2Body* ownBody_ = nullptr;  // the static body of a collider with no Rigidbody2D above it
   Pose2 ownBodyPose_;
   Built built_;
+  Synced synced_;
   bool isLive_ = false;  // between OnEnable and OnDisable
   bool hasWarnedUnbuildable_ = false;
 };
@@ -104,6 +131,7 @@ class CircleCollider2D : public Collider2D {
   static ComponentType Describe();
 
  protected:
+  void ReadShapeFields(ShapeFields& out) const override;
   bool MakeShape(const Affine2& toSpace, ColliderShape& out) const override;
 };
 
@@ -116,6 +144,7 @@ class BoxCollider2D : public Collider2D {
   static ComponentType Describe();
 
  protected:
+  void ReadShapeFields(ShapeFields& out) const override;
   bool MakeShape(const Affine2& toSpace, ColliderShape& out) const override;
 };
 
@@ -129,6 +158,7 @@ class PolygonCollider2D : public Collider2D {
 
  protected:
   void OnEnable() override;
+  void ReadShapeFields(ShapeFields& out) const override;
   bool MakeShape(const Affine2& toSpace, ColliderShape& out) const override;
 };
 

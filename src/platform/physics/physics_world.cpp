@@ -95,6 +95,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<KeptPair> kept;
   const Collider2D* keepingCollider = nullptr;
   const b2Body* keepingBody = nullptr;
+  std::uint64_t bodyGeneration = 1;  // a collider's 0 means "never synced"
   double accumulator = 0;
   double stepSeconds = 0.02;
   double clock = 0;  // simulated seconds: the steps run so far
@@ -199,6 +200,14 @@ b2World& PhysicsWorld::World() const {
   return *impl_->world;
 }
 
+std::uint64_t PhysicsWorld::BodyGeneration() const {
+  return impl_->bodyGeneration;
+}
+
+void PhysicsWorld::OnBodiesChanged() {
+  ++impl_->bodyGeneration;
+}
+
 void PhysicsWorld::Add(Rigidbody2D& body) {
   impl_->bodies.push_back(&body);
 }
@@ -228,6 +237,7 @@ void PhysicsWorld::Reset() {
   w.kept.clear();
   w.accumulator = 0;
   w.NewWorld();
+  OnBodiesChanged();
   for (Rigidbody2D* body : w.bodies) {
     body->CreateBody(body->isEnableNotified_);
   }
@@ -265,7 +275,7 @@ void PhysicsWorld::SyncBeforeStep() {
     body->SyncBeforeStep(stepSeconds, w.clock, w.accumulator);
   }
   for (Collider2D* collider : w.colliders) {
-    collider->Refresh();
+    collider->SyncBeforeStep();
   }
 }
 

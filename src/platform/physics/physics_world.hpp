@@ -84,6 +84,10 @@ class PhysicsWorld {
   };
 
   b2World& World() const;
+  // Changes whenever a Rigidbody2D comes or goes or the world is replaced: which body a collider
+  // belongs to, and that body's Box2D part, hold only while it stays the same.
+  std::uint64_t BodyGeneration() const;
+  void OnBodiesChanged();
   void Add(Rigidbody2D& body);
   void Remove(Rigidbody2D& body);
   void Add(Collider2D& collider);

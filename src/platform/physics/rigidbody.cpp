@@ -75,7 +75,9 @@ Pose2 Rigidbody2D::InterpolatedPose() const {
 
 void Rigidbody2D::OnCreate() {
   CreateBody(false);  // enabled by OnEnable
-  GetEngine().GetPhysics().Add(*this);
+  PhysicsWorld& physics = GetEngine().GetPhysics();
+  physics.Add(*this);
+  physics.OnBodiesChanged();
   // A body added at run time takes over the colliders below it that used bodies of their own.
   const std::function<void(SceneObject&)> claim = [&claim](SceneObject& object) {
     for (const auto& component : object.Components()) {
@@ -128,6 +130,7 @@ void Rigidbody2D::OnDestroy() {
   }
   physics.World().DestroyBody(body_);
   body_ = nullptr;
+  physics.OnBodiesChanged();
 }
 
 void Rigidbody2D::ApplySettings() {
