@@ -42,6 +42,23 @@ TEST_F(PhysicsSyncTest, ColliderMovedUnderABodyInTheSamePlaceJoinsThatBody) {
   EXPECT_EQ(Physics().QueryPoint({0, 0}), &collider);
 }
 
+// A body at rest is neither read nor written back while nothing moves it; moving only its parent
+// still teleports it, and it stays where the parent took it.
+TEST_F(PhysicsSyncTest, BodyAtRestFollowsItsMovedParent) {
+  SceneObject& holder = engine.CreateObject("Holder");
+  SceneObject& crate = engine.CreateObject("Crate", &holder);
+  auto& body = crate.Add<Rigidbody2D>();
+  body.gravityScale = 0;
+  auto& collider = crate.Add<BoxCollider2D>();
+  Frames(10);
+
+  holder.SetLocalPosition({3, 0, 0});
+  Frames(10);
+  EXPECT_NEAR(crate.Position().x, 3, 1e-5f);
+  EXPECT_EQ(Physics().QueryPoint({3, 0}), &collider);
+  EXPECT_EQ(Physics().QueryPoint({0, 0}), nullptr);
+}
+
 struct FieldWriteCase {
   std::string name;
   std::function<Collider2D&(SceneObject&)> make;  // a collider covering (0, 0) only

@@ -103,7 +103,8 @@ void Rigidbody2D::CreateBody(bool isEnabled) {
   def.enabled = isEnabled;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
   body_ = GetEngine().GetPhysics().World().CreateBody(&def);
-  writtenPose_ = previousPose_ = currentPose_ = pose;
+  previousPose_ = currentPose_ = pose;
+  ReadWrittenPose();
   isDriven_ = false;
   ApplyMass();
   ApplySettings();
@@ -189,8 +190,14 @@ Pose2 Rigidbody2D::BodyPose() const {
   return {FromB2(body_->GetPosition()), body_->GetAngle() * kRadToDeg};
 }
 
+void Rigidbody2D::ReadWrittenPose() {
+  writtenPose_ = Pose2::Of(Object());
+  writtenStamp_.Record(Object());
+  isLastWriteStamped_ = false;
+}
+
 void Rigidbody2D::Teleport(Pose2 pose) {
-  writtenPose_ = pose;
+  ReadWrittenPose();
   body_->SetTransform(ToB2(pose.position), pose.rotation * kDegToRad);
   body_->SetAwake(true);
   previousPose_ = currentPose_ = pose;
@@ -202,10 +209,11 @@ void Rigidbody2D::SyncBeforeStep(float stepSeconds, double clock, double owedSec
     return;
   }
   ApplySettings();
-  const Pose2 pose = Pose2::Of(Object());
+  const Pose2 pose = writtenStamp_.Matches(Object()) ? writtenPose_ : Pose2::Of(Object());
   if (pose != writtenPose_) {
     if (bodyType == BodyType::Kinematic) {
-      writtenPose_ = driveTarget_ = pose;
+      ReadWrittenPose();
+      driveTarget_ = pose;
       driveTargetTime_ = clock + owedSeconds;
       isDriven_ = true;
     } else {
@@ -248,9 +256,14 @@ void Rigidbody2D::EndDrive() {
 
 void Rigidbody2D::WritePose(Pose2 pose) {
   SceneObject& object = Object();
+  if (isLastWriteStamped_ && pose == lastWrite_ && writtenStamp_.Matches(object)) {
+    return;  // a body at rest: the object already holds what this write would give it
+  }
   object.SetPosition({pose.position, object.Position().z});
   object.SetRotation(std::remainder(pose.rotation, 360.0f));
-  writtenPose_ = Pose2::Of(object);  // as read back, so that an untouched object compares equal
+  ReadWrittenPose();  // as read back, so that an untouched object compares equal
+  lastWrite_ = pose;
+  isLastWriteStamped_ = true;
 }
 
 bool Rigidbody2D::IsMovedByPhysics() const {

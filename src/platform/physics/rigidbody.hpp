@@ -5,6 +5,7 @@
 #include "platform/base/vec.hpp"
 #include "platform/data/registry.hpp"
 #include "platform/physics/pose.hpp"
+#include "platform/physics/transform_stamp.hpp"
 #include "platform/scene/component.hpp"
 
 class b2Body;
@@ -75,7 +76,10 @@ class Rigidbody2D : public Component {
   // Box2D computes from the fixtures. Box2D recomputes mass whenever a fixture comes or goes or the
   // type changes, so every such change ends with this call.
   void ApplyMass();
+  // `pose` is the object's pose as it is now.
   void Teleport(Pose2 pose);
+  // Sets writtenPose_ to the object's pose as it is now.
+  void ReadWrittenPose();
   Pose2 BodyPose() const;
   // Steps 1 and 3 of PhysicsWorld's step. `clock` is the physics time at the start (end) of the
   // step, `owedSeconds` the time from there to the current frame's game time.
@@ -88,6 +92,13 @@ class Rigidbody2D : public Component {
 
   b2Body* body_ = nullptr;
   Pose2 writtenPose_;  // the object's pose as the physics last left it; any other pose was set by code
+  // The object's placement when writtenPose_ was read from it: while it matches, writtenPose_ is the
+  // object's pose without reading it again.
+  TransformStamp writtenStamp_;
+  // The body pose WritePose last wrote, when nothing but that write set writtenPose_ since: while
+  // writtenStamp_ also matches, writing it again would change nothing.
+  Pose2 lastWrite_;
+  bool isLastWriteStamped_ = false;
   Pose2 previousPose_, currentPose_;  // body poses after the last two steps
   // Kinematic bodies moved by code: the object keeps the pose code gave it, and the body follows at
   // the speed of that motion, to be there at the (physics clock) time code put the object there.
