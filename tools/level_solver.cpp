@@ -258,8 +258,10 @@ void WriteHint(const std::filesystem::path& file, const Shot& hint) {
   nlohmann::ordered_json marker;
   marker["name"] = "HintPos";
   marker["active"] = false;
-  marker["position"] = {hint.position.x, hint.position.y};
-  marker["rotation"] = hint.degrees;
+  // Written as the decimals the search used, not as the nearest float's expansion.
+  const auto decimal = [](float value, double scale) { return std::round(value * scale) / scale; };
+  marker["position"] = {decimal(hint.position.x, 100), decimal(hint.position.y, 100)};
+  marker["rotation"] = decimal(hint.degrees, 1000);
   for (nlohmann::ordered_json& object : objects) {
     if (object.value("name", "") == "Obstacles") {
       for (nlohmann::ordered_json& component : object["components"]) {
