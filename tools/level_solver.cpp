@@ -3,6 +3,7 @@
 // reports which of them win, how robust the winners are, and the hint to give.
 //
 //   level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] [--write-hints]
+//   level_solver [--data DIR] [--level N] --shot X Y DEGREES     plays one shot, printing its track
 //
 // Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
 // aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
@@ -45,6 +46,7 @@ constexpr float kSnapWindow = 2.5f;     // degrees around a multiple of 45 that 
 constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
 constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
 constexpr float kPi = 3.14159265f;
+constexpr double kTrackSeconds = 0.25;  // between two positions of a tracked shot
 
 struct Shot {
   ink::Vec2 position;  // world units
@@ -70,7 +72,8 @@ class LevelPlayer {
   const ink::Rect& SpawnArea() const { return spawnArea_; }
   long Frames() const { return frames_; }
 
-  bool Wins(const Shot& shot) {
+  // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
+  bool Wins(const Shot& shot, bool track = false) {
     if (session_ == nullptr || isTimed_) {
       Open();
     }
@@ -89,6 +92,9 @@ class LevelPlayer {
     const ink::Rigidbody2D& body = *ball.Get<ink::Rigidbody2D>();
     for (double t = 0; t < kShotLimit; t += session_->FrameSeconds()) {
       Frame();
+      if (track && std::fmod(t, kTrackSeconds) < session_->FrameSeconds()) {
+        std::printf("  %5.2f s  %6.2f %6.2f\n", t, ball.Position().x, ball.Position().y);
+      }
       if (goal.hitGoal) {
         session_.reset();  // the win plays out and loads the next level: no further attempt here
         return true;
@@ -139,6 +145,7 @@ struct Options {
   float step = 0.2f;
   float angleStep = 0.5f;
   bool isWritingHints = false;
+  std::optional<Shot> shot;  // play only this shot, tracked
 };
 
 struct Report {
@@ -303,12 +310,15 @@ int main(int argc, char** argv) {
       options.step = std::stof(argv[++i]);
     } else if (arg == "--angle-step" && hasValue) {
       options.angleStep = std::stof(argv[++i]);
+    } else if (arg == "--shot" && i + 3 < argc) {
+      options.shot = Shot{{std::stof(argv[i + 1]), std::stof(argv[i + 2])}, std::stof(argv[i + 3])};
+      i += 3;
     } else if (arg == "--write-hints") {
       options.isWritingHints = true;
     } else {
       std::fprintf(stderr,
                    "usage: level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] "
-                   "[--write-hints]\n");
+                   "[--write-hints] [--shot X Y DEGREES]\n");
       return 2;
     }
   }
@@ -318,6 +328,13 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   try {
+    if (options.shot) {
+      for (const int level : Levels(options)) {
+        LevelPlayer player(options.dataDir, std::to_string(level));
+        std::printf("level %d: %s\n", level, player.Wins(*options.shot, true) ? "won" : "lost");
+      }
+      return 0;
+    }
     std::printf(
         "level  tried  solutions  robust  win-fraction  hint(x y degrees)  score  seconds  shots/s\n");
     for (const int level : Levels(options)) {
