@@ -5,6 +5,7 @@
 
 #include "core/game_values.hpp"
 #include "core/scene_fader.hpp"
+#include "core/scene_names.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/image.hpp"
 #include "scenario.hpp"
@@ -13,7 +14,12 @@ namespace ink::scenario {
 namespace {
 
 constexpr std::string_view kMissingSceneLog = " could not be found, going to GameOverScene";
-constexpr int kLastLevel = 2;  // levels 0..2 are in the build
+// The last level of the build: the finale follows it.
+int LastLevel() {
+  Scenario probe(SessionOptions{});
+  EXPECT_TRUE(probe.Driver().Start().ok);
+  return LevelCount(probe.GetEngine()) - 1;
+}
 
 class SceneFlowTest : public ::testing::Test {
  protected:
@@ -35,34 +41,40 @@ TEST_F(SceneFlowTest, FreshStoreBootsLevelZeroWithAFadeIn) {
 TEST_F(SceneFlowTest, BootOpensTheStoredLevelAndMendsOneThatNamesNoLevel) {
   struct Case {
     int stored;
-    const char* scene;
+    std::string scene;
     int storedAfter;
-    const char* log;
+    std::string log;
+  };
+  const int last = LastLevel();
+  const auto missing = [](int level) {
+    return "The scene " + std::to_string(level) + std::string(kMissingSceneLog);
   };
   const Case cases[] = {
-      {1, "1", 1, nullptr},
-      {kLastLevel, "2", kLastLevel, nullptr},
-      {kLastLevel + 1, "GameOverScene", kLastLevel, "The scene 3 could not be found, going to GameOverScene"},
-      {40, "GameOverScene", kLastLevel, "The scene 40 could not be found, going to GameOverScene"},
+      {1, "1", 1, ""},
+      {last, std::to_string(last), last, ""},
+      {last + 1, "GameOverScene", last, missing(last + 1)},
+      {last + 40, "GameOverScene", last, missing(last + 40)},
       {-3, "0", -3, "LevelReached is -3, which names no level; opening level 0"},
   };
   for (const Case& c : cases) {
     Scenario game(SessionOptions{});
     ASSERT_TRUE(game.Run("pref set LevelReached " + std::to_string(c.stored) + "\nframes 2\nexpect scene " +
                          c.scene + "\nexpect pref LevelReached " + std::to_string(c.storedAfter)));
-    if (c.log != nullptr) {
+    if (!c.log.empty()) {
       EXPECT_TRUE(game.HasLog(c.log)) << c.stored;
     }
   }
 }
 
 TEST_F(SceneFlowTest, FadeToAMissingSceneLowersLevelReachedAndOpensTheFinale) {
+  const std::string pastLast = std::to_string(LastLevel() + 1);
   Scenario game;
-  ASSERT_TRUE(game.Run("pref set LevelReached 3\nframes 1"));
-  game.ComponentAt<SceneFader>("/Canvas/SceneFader").FadeToScene("3");
+  ASSERT_TRUE(game.Run("pref set LevelReached " + pastLast + "\nframes 1"));
+  game.ComponentAt<SceneFader>("/Canvas/SceneFader").FadeToScene(pastLast);
   ASSERT_TRUE(game.Run("frames 1"));
-  EXPECT_TRUE(game.HasLog(std::string("The scene 3") + std::string(kMissingSceneLog)));
-  ASSERT_TRUE(game.Run("expect pref LevelReached 2\nexpect scene 0\nwait 0.7\nexpect scene GameOverScene"));
+  EXPECT_TRUE(game.HasLog("The scene " + pastLast + std::string(kMissingSceneLog)));
+  ASSERT_TRUE(game.Run("expect pref LevelReached " + std::to_string(LastLevel()) +
+                       "\nexpect scene 0\nwait 0.7\nexpect scene GameOverScene"));
 }
 
 TEST_F(SceneFlowTest, FadeToAnExistingSceneLeavesLevelReachedAlone) {
