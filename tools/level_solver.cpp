@@ -3,7 +3,7 @@
 // reports which of them win, how robust the winners are, and the hint to give.
 //
 //   level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] [--write-hints]
-//   level_solver [--data DIR] [--level N] --shot X Y DEGREES     plays one shot, printing its track
+//   level_solver [--data DIR] [--level N] --shot X Y DEGREES...  plays shots in turn, printing tracks
 //
 // Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
 // aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
@@ -55,15 +55,17 @@ struct Shot {
 
 // Plays shots on one level. Levels whose obstacles spin or move get a fresh session for every shot
 // (their obstacles carry on between attempts, so only a press at the level's own moment repeats what
-// a player sees); other levels reuse one session until a shot wins, since every spawning press
-// restarts the attempt.
+// a player sees), and so do levels with switch obstacles (after long runs of attempts in one session
+// their shots came out differently from the same shots in a fresh one); other levels reuse one
+// session until a shot wins, since every spawning press restarts the attempt.
 class LevelPlayer {
  public:
   LevelPlayer(std::filesystem::path dataDir, std::string level)
       : options_{.dataDir = std::move(dataDir), .firstScene = std::move(level)} {
     Open();
     for (const ink::ObstacleManager* obstacle : Obstacles()) {
-      isTimed_ = isTimed_ || obstacle->spinningObject || obstacle->movingObject;
+      isFreshPerShot_ =
+          isFreshPerShot_ || obstacle->spinningObject || obstacle->movingObject || obstacle->switchObject;
     }
     const ink::Rect area = Engine().FindPath("/SpawnArea")->Get<ink::SpriteRenderer>()->Bounds();
     spawnArea_ = {area.min + ink::Vec2{kMargin, kMargin}, area.max - ink::Vec2{kMargin, kMargin}};
@@ -74,7 +76,7 @@ class LevelPlayer {
 
   // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
   bool Wins(const Shot& shot, bool track = false) {
-    if (session_ == nullptr || isTimed_) {
+    if (session_ == nullptr || isFreshPerShot_) {
       Open();
     }
     ink::Input& input = Engine().GetInput();
@@ -134,7 +136,7 @@ class LevelPlayer {
 
   ink::SessionOptions options_;
   std::unique_ptr<ink::GameSession> session_;
-  bool isTimed_ = false;
+  bool isFreshPerShot_ = false;
   ink::Rect spawnArea_{};
   long frames_ = 0;
 };
@@ -145,7 +147,7 @@ struct Options {
   float step = 0.2f;
   float angleStep = 0.5f;
   bool isWritingHints = false;
-  std::optional<Shot> shot;  // play only this shot, tracked
+  std::vector<Shot> shots;  // play only these, tracked, one after the other as a player would
 };
 
 struct Report {
@@ -311,7 +313,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--angle-step" && hasValue) {
       options.angleStep = std::stof(argv[++i]);
     } else if (arg == "--shot" && i + 3 < argc) {
-      options.shot = Shot{{std::stof(argv[i + 1]), std::stof(argv[i + 2])}, std::stof(argv[i + 3])};
+      options.shots.push_back(Shot{{std::stof(argv[i + 1]), std::stof(argv[i + 2])}, std::stof(argv[i + 3])});
       i += 3;
     } else if (arg == "--write-hints") {
       options.isWritingHints = true;
@@ -328,10 +330,12 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   try {
-    if (options.shot) {
+    if (!options.shots.empty()) {
       for (const int level : Levels(options)) {
         LevelPlayer player(options.dataDir, std::to_string(level));
-        std::printf("level %d: %s\n", level, player.Wins(*options.shot, true) ? "won" : "lost");
+        for (const Shot& shot : options.shots) {
+          std::printf("level %d: %s\n", level, player.Wins(shot, true) ? "won" : "lost");
+        }
       }
       return 0;
     }
