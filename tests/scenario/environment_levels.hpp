@@ -34,6 +34,15 @@ class ScratchLevels {
   }
   const std::filesystem::path& Path() const { return dir_.Path(); }
 
+  // Removes the real levels after `last`, so that `last` is the build's last level.
+  void RemoveLevelsAfter(int last) const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() / "scenes" / "levels")) {
+      if (std::stoi(entry.path().stem().string()) > last) {
+        std::filesystem::remove(entry.path());
+      }
+    }
+  }
+
   // Writes level `number` (which may replace a real one).
   void Write(int number, const LevelEdit& edit) const {
     const std::filesystem::path levels = dir_.Path() / "scenes" / "levels";

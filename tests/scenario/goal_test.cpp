@@ -40,7 +40,7 @@ class GoalTest : public ::testing::Test {
 
   // Plays scratch level `number`: level 1 with no stars and no obstacles unless `edit` gives them.
   // `prefs` runs before the first frame. With `last`, the same level is also written as each level
-  // after `number` up to `last`.
+  // after `number` up to `last`, which becomes the build's last level.
   void Load(int number, LevelEdit edit = {}, const std::string& prefs = "", int last = 0) {
     if (!edit.stars) {
       edit.stars = std::vector<std::string>{};
@@ -54,6 +54,9 @@ class GoalTest : public ::testing::Test {
     levels_ = std::make_unique<ScratchLevels>();
     for (int level = number; level <= std::max(number, last); ++level) {
       levels_->Write(level, edit);
+    }
+    if (last > 0) {
+      levels_->RemoveLevelsAfter(last);
     }
     Start(SessionOptions{.dataDir = levels_->Path(), .firstScene = std::to_string(number)}, prefs);
   }
