@@ -89,9 +89,8 @@ DesktopHost::~DesktopHost() {
 }
 
 void DesktopHost::UpdateLetterbox() {
-  int width = 0;
-  context_->DrawableSize(width, drawableHeight_);
-  letterbox_ = FitLetterbox(session_->GetEngine().Screen(), width, drawableHeight_);
+  context_->DrawableSize(drawableWidth_, drawableHeight_);
+  letterbox_ = FitLetterbox(session_->GetEngine().Screen(), drawableWidth_, drawableHeight_);
 }
 
 Vec2 DesktopHost::WindowToScreen(float x, float y) const {
@@ -219,7 +218,7 @@ void DesktopHost::Draw(Engine& engine) {
   UpdateLetterbox();
   context_->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  renderer_->Draw(engine, letterbox_, drawableHeight_);
+  renderer_->Draw(engine, letterbox_, drawableWidth_, drawableHeight_);
 }
 
 void DesktopHost::Run() {

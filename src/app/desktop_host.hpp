@@ -60,7 +60,7 @@ class DesktopHost {
   ArtLibrary art_;
   std::unique_ptr<SceneRenderer> renderer_;
   PixelRect letterbox_;
-  int drawableHeight_ = 0;
+  int drawableWidth_ = 0, drawableHeight_ = 0;
   bool isVsynced_ = false;  // swaps wait for the display's refresh
   bool hasPrimaryFinger_ = false;
   long long primaryFinger_ = 0;  // SDL_FingerID of the touch that is the pointer

@@ -5,8 +5,8 @@
 
 namespace ink {
 
-OffscreenView::OffscreenView(Engine& engine, const std::filesystem::path& artDir)
-    : context_(GlContextDef{.videoDriver = "offscreen"}),
+OffscreenView::OffscreenView(Engine& engine, const std::filesystem::path& artDir, bool isGlesOnly)
+    : context_(GlContextDef{.isGlesOnly = isGlesOnly, .videoDriver = "offscreen"}),
       art_(ArtLibrary::Load(artDir)),
       renderer_(
           SceneRendererDef{.isGles = context_.IsGles(), .art = art_.Images(), .atlasSize = 2048, .fonts = {}},
@@ -18,9 +18,14 @@ OffscreenView::~OffscreenView() {
 }
 
 void OffscreenView::Draw(Engine& engine) {
+  renderer_.Build(engine, target_.Height());
+  Submit();
+}
+
+void OffscreenView::Submit() {
   context_.MakeCurrent();
   target_.Bind();
-  renderer_.Draw(engine, PixelRect{0, 0, target_.Width(), target_.Height()}, target_.Height());
+  renderer_.Submit(PixelRect{0, 0, target_.Width(), target_.Height()}, target_.Width(), target_.Height());
 }
 
 void OffscreenView::Capture(Engine& engine, std::vector<std::uint8_t>& rgba) {

@@ -20,18 +20,22 @@ class Engine;
 class OffscreenView {
  public:
   // Throws GlError when no GL context can be made, DataError when the art does not load.
-  OffscreenView(Engine& engine, const std::filesystem::path& artDir);
+  // `isGlesOnly` asks for an OpenGL ES context even where desktop GL exists.
+  OffscreenView(Engine& engine, const std::filesystem::path& artDir, bool isGlesOnly = false);
   OffscreenView(const OffscreenView&) = delete;
   OffscreenView& operator=(const OffscreenView&) = delete;
   ~OffscreenView();
 
   // Draws the engine's scene as it stands into the framebuffer.
   void Draw(Engine& engine);
+  // Draws the list built last (Renderer().Build) into the framebuffer: the GL half of Draw.
+  void Submit();
   // Draws, then reads the picture back: RGBA, top row first, Width() x Height().
   void Capture(Engine& engine, std::vector<std::uint8_t>& rgba);
   // Draws and writes a PNG; false when the file cannot be written.
   bool WriteScreenshot(Engine& engine, const std::filesystem::path& file);
 
+  bool IsGles() const { return context_.IsGles(); }
   int Width() const { return target_.Width(); }
   int Height() const { return target_.Height(); }
   SceneRenderer& Renderer() { return renderer_; }

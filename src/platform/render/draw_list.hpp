@@ -16,21 +16,23 @@ struct DrawVertex {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-// How a draw uses the stencil buffer, which holds the coverage of the sprite masks loaded last.
+// How a draw uses the stencil buffer. Each loaded set of sprite masks marks the pixels it covers
+// with its own value (the command's stencilValue); pixels holding any other value are not covered.
 enum class StencilMode : std::uint8_t {
   Off,        // no test: the sprite ignores masks
-  WriteMask,  // no colour: marks the drawn shapes' opaque parts as covered
-  Inside,     // only where covered
-  Outside,    // only where not covered
+  WriteMask,  // no colour: writes the value where the drawn shapes are opaque
+  Inside,     // only where the stencil holds the value
+  Outside,    // only where it does not
 };
 
 struct DrawCommand {
   enum class Kind : std::uint8_t {
     Triangles,     // indices [firstIndex, firstIndex + indexCount) with the stencil mode
-    ClearStencil,  // forgets the loaded masks (nothing covered)
+    ClearStencil,  // sets the whole stencil to 0 (no set's value), so the values can start again
   };
   Kind kind = Kind::Triangles;
   StencilMode stencil = StencilMode::Off;
+  std::uint8_t stencilValue = 0;  // the mask set's value, for every mode but Off
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
 };

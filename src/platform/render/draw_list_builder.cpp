@@ -63,6 +63,7 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   ui_.clear();
   masks_.clear();
   hasLoadedMasks_ = false;
+  stencilValue_ = 0;  // the renderer clears the stencil to 0 before the list
   sceneIndex_ = 0;
   const Camera* camera = engine.MainCamera();
   if (camera == nullptr) {
@@ -221,8 +222,12 @@ bool DrawListBuilder::LoadMasks(int sortingOrder) {
   if (loadedMasks_.empty()) {
     return false;  // the stencil's content does not matter to unmasked drawing
   }
-  out_->commands.push_back({DrawCommand::Kind::ClearStencil, StencilMode::Off,
-                            static_cast<std::uint32_t>(out_->indices.size()), 0});
+  if (stencilValue_ == 255) {
+    out_->commands.push_back({DrawCommand::Kind::ClearStencil, StencilMode::Off, 0,
+                              static_cast<std::uint32_t>(out_->indices.size()), 0});
+    stencilValue_ = 0;
+  }
+  ++stencilValue_;
   Begin(StencilMode::WriteMask);
   for (const std::uint32_t i : loadedMasks_) {
     const SpriteMask& mask = *masks_[i].mask;
@@ -234,16 +239,19 @@ bool DrawListBuilder::LoadMasks(int sortingOrder) {
 
 void DrawListBuilder::Begin(StencilMode mode) {
   std::vector<DrawCommand>& commands = out_->commands;
+  const std::uint8_t value = mode == StencilMode::Off ? 0 : stencilValue_;
   if (!commands.empty() && commands.back().kind == DrawCommand::Kind::Triangles) {
-    if (commands.back().indexCount == 0) {
-      commands.back().stencil = mode;  // nothing drawn in it yet: reuse it
+    DrawCommand& last = commands.back();
+    if (last.indexCount == 0) {
+      last.stencil = mode;  // nothing drawn in it yet: reuse it
+      last.stencilValue = value;
     }
-    if (commands.back().stencil == mode) {
+    if (last.stencil == mode && last.stencilValue == value) {
       return;
     }
   }
   commands.push_back(
-      {DrawCommand::Kind::Triangles, mode, static_cast<std::uint32_t>(out_->indices.size()), 0});
+      {DrawCommand::Kind::Triangles, mode, value, static_cast<std::uint32_t>(out_->indices.size()), 0});
 }
 
 void DrawListBuilder::AddQuad(const Affine2& toWorld, const Rect& local, float u0, float v0, float u1,
@@ -310,14 +318,13 @@ void DrawListBuilder::AddSprite(const Item& item) {
 void DrawListBuilder::AddTrail(const Item& item) {
   const auto& trail = static_cast<const TrailRenderer&>(*item.source);
   const std::span<const TrailPoint> points = trail.Points();
-  if (points.empty() || trail.width <= 0 || trail.time <= 0) {
+  if (points.empty() || trail.time <= 0) {
     return;
   }
   const AtlasRegion& white = atlas_.White();
   const float u = (white.u0 + white.u1) / 2, v = (white.v0 + white.v1) / 2;
   const double now = engine_->Time();
   const Vec2 head{item.toWorld.tx, item.toWorld.ty};
-  const float half = trail.width / 2;
   // Newest first: the object's drawn position, then the recorded points back to the oldest.
   const std::size_t count = points.size() + 1;
   const auto pointAt = [&](std::size_t i) { return i == 0 ? head : points[points.size() - i].position.xy(); };
@@ -335,8 +342,10 @@ void DrawListBuilder::AddTrail(const Item& item) {
     const Vec2 along = (ahead - behind).Normalized();
     const Vec2 normal = along == Vec2{} ? lastNormal : Vec2{-along.y, along.x};
     lastNormal = normal;
-    const Color c = Color::Lerp(trail.startColor, trail.endColor, std::clamp(ageAt(i), 0.0f, 1.0f));
+    const float age = std::clamp(ageAt(i), 0.0f, 1.0f);
+    const Color c = Color::Lerp(trail.startColor, trail.endColor, age);
     const std::uint8_t r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
+    const float half = (trail.width + (trail.endWidth - trail.width) * age) / 2;
     const Vec2 left = p + normal * half, right = p - normal * half;
     out_->vertices.push_back({left.x, left.y, u, v, r, g, b, a});
     out_->vertices.push_back({right.x, right.y, u, v, r, g, b, a});

@@ -29,12 +29,14 @@ class TextureAtlas;
 //
 // Sprite masks. The masks that act on a sprite depend only on its sorting order, so the sorted world
 // falls into runs of sprites that share one set of masks. When a sprite with a mask interaction needs
-// a different set than the one the stencil holds, the list clears the stencil and draws that set's
-// masks into it (their art's opaque parts mark "covered"); VisibleInside sprites then draw where the
-// stencil is covered, VisibleOutside ones where it is not, and sprites without an interaction ignore
-// it. A set is loaded once per run whatever the number of masks in it, and runs with the same set
-// (say floor splats at several orders under the same obstacle masks) share one load. With no mask
-// acting, VisibleInside sprites are not drawn and VisibleOutside ones draw plainly.
+// a different set than the one loaded last, the list loads it: it draws that set's masks into the
+// stencil (no colour), writing a value of the set's own where their art is opaque. VisibleInside
+// sprites then draw where the stencil holds that value, VisibleOutside ones where it does not, and
+// sprites without an interaction ignore the stencil. Since every load writes a fresh value, what
+// earlier sets covered counts as uncovered without clearing anything; the stencil is cleared only
+// when its 255 values run out. A set is loaded once per run whatever the number of masks in it, and
+// runs with the same set (floor splats at several orders outside the same obstacle masks) share one
+// load. With no mask acting, VisibleInside sprites are not drawn and VisibleOutside ones draw plainly.
 //
 // Batching: consecutive triangles with the same stencil mode form one command, since every picture
 // is in the one atlas. A new command starts only where the stencil mode changes or masks load.
@@ -72,7 +74,8 @@ class DrawListBuilder {
   // Loads the masks acting on `sortingOrder` into the stencil unless it holds that set already.
   // False when no mask acts on it.
   bool LoadMasks(int sortingOrder);
-  // Switches the current command to `mode`, starting a new one when the mode changes.
+  // Switches the current command to `mode` (with the loaded set's value), starting a new one when
+  // either changes.
   void Begin(StencilMode mode);
   void AddQuad(const Affine2& toWorld, const Rect& local, float u0, float v0, float u1, float v1,
                Color color);
@@ -101,6 +104,7 @@ class DrawListBuilder {
   std::vector<std::uint32_t> wantedMasks_;  // scratch
   bool hasLoadedMasks_ = false;
   int loadedOrder_ = 0;
+  std::uint8_t stencilValue_ = 0;  // the value of the set loaded last; 0 before any
   std::unordered_set<std::string> reportedMissing_;
 };
 

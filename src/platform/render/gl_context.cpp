@@ -28,7 +28,10 @@ GlContext::GlContext(const GlContextDef& def) {
     throw GlError(SdlFailure("no video output (SDL could not start its video subsystem)"));
   }
   std::string coreFailure, esFailure;
-  if (!TryCreate(def, false, coreFailure) && !TryCreate(def, true, esFailure)) {
+  if (def.isGlesOnly) {
+    coreFailure = "not asked for";
+  }
+  if ((def.isGlesOnly || !TryCreate(def, false, coreFailure)) && !TryCreate(def, true, esFailure)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw GlError("no OpenGL 3.3 core context (" + coreFailure + ") and no OpenGL ES 3.0 context (" +
                   esFailure + ")");

@@ -18,7 +18,8 @@ struct GlContextDef {
   int width = 64, height = 64;  // the window, in screen coordinates
   bool isVisible = false;       // hidden: drawing goes to an OffscreenTarget
   bool isResizable = false;
-  bool isHighDpi = false;  // a drawable of the display's real pixels (SDL_WINDOW_ALLOW_HIGHDPI)
+  bool isHighDpi = false;   // a drawable of the display's real pixels (SDL_WINDOW_ALLOW_HIGHDPI)
+  bool isGlesOnly = false;  // skip desktop GL: the phones' kind of context (and its tests)
   // The SDL video driver to ask for (e.g. "offscreen" for headless pictures, EGL with no display);
   // null leaves SDL's choice. The SDL_VIDEODRIVER environment variable wins either way.
   const char* videoDriver = nullptr;

@@ -166,20 +166,20 @@ void GlRenderer::Upload(TextureAtlas& atlas) {
   atlas.ClearPending();
 }
 
-void GlRenderer::SetStencilMode(StencilMode mode) {
+void GlRenderer::SetStencilMode(StencilMode mode, std::uint8_t value) {
   switch (mode) {
     case StencilMode::Off:
       glDisable(GL_STENCIL_TEST);
       break;
     case StencilMode::WriteMask:
       glEnable(GL_STENCIL_TEST);
-      glStencilFunc(GL_ALWAYS, 1, 0xFF);
+      glStencilFunc(GL_ALWAYS, value, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
       break;
     case StencilMode::Inside:
     case StencilMode::Outside:
       glEnable(GL_STENCIL_TEST);
-      glStencilFunc(mode == StencilMode::Inside ? GL_EQUAL : GL_NOTEQUAL, 1, 0xFF);
+      glStencilFunc(mode == StencilMode::Inside ? GL_EQUAL : GL_NOTEQUAL, value, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
       break;
   }
@@ -189,25 +189,30 @@ void GlRenderer::SetStencilMode(StencilMode mode) {
 }
 
 void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRect& viewport,
-                        int drawableHeight) {
+                        int drawableWidth, int drawableHeight) {
   stats_ = {};
   Upload(atlas);
 
-  // Bars outside the letterbox, then the screen itself.
+  // Bars outside the letterbox (when there are any), then the screen itself.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xFF);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClearStencil(0);
+  const bool hasBars = viewport != PixelRect{0, 0, drawableWidth, drawableHeight};
+  if (hasBars || viewport.width <= 0 || viewport.height <= 0) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (viewport.width <= 0 || viewport.height <= 0) {
     return;
   }
   const GLint glY = drawableHeight - viewport.y - viewport.height;  // GL counts rows from the bottom
   glViewport(viewport.x, glY, viewport.width, viewport.height);
   glScissor(viewport.x, glY, viewport.width, viewport.height);
-  glEnable(GL_SCISSOR_TEST);
+  if (hasBars) {
+    glEnable(GL_SCISSOR_TEST);
+  }
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1);
-  glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (list.commands.empty()) {
     return;
@@ -241,8 +246,9 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), list.indices.data());
   stats_.vertices = list.vertices.size();
 
-  StencilMode current = StencilMode::Off;
-  SetStencilMode(current);
+  StencilMode mode = StencilMode::Off;
+  std::uint8_t value = 0;
+  SetStencilMode(mode, value);
   for (const DrawCommand& command : list.commands) {
     if (command.kind == DrawCommand::Kind::ClearStencil) {
       glClear(GL_STENCIL_BUFFER_BIT);
@@ -251,16 +257,17 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
     if (command.indexCount == 0) {
       continue;
     }
-    if (command.stencil != current) {
-      current = command.stencil;
-      SetStencilMode(current);
+    if (command.stencil != mode || command.stencilValue != value) {
+      mode = command.stencil;
+      value = command.stencilValue;
+      SetStencilMode(mode, value);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.firstIndex) *
                                                  sizeof(std::uint32_t)));
     ++stats_.drawCalls;
   }
-  SetStencilMode(StencilMode::Off);
+  SetStencilMode(StencilMode::Off, 0);
 }
 
 }  // namespace ink

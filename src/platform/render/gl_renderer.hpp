@@ -28,14 +28,15 @@ class GlRenderer {
   ~GlRenderer();
 
   // Sends the atlas's pending texel blocks (and clears them), then draws the list into the bound
-  // framebuffer, `drawableHeight` pixels high: black outside `viewport` (top-left origin), the
-  // list's clear colour and drawing inside it.
-  void Submit(TextureAtlas& atlas, const DrawList& list, const PixelRect& viewport, int drawableHeight);
+  // framebuffer of `drawableWidth` x `drawableHeight` pixels: black outside `viewport` (top-left
+  // origin), the list's clear colour and drawing inside it.
+  void Submit(TextureAtlas& atlas, const DrawList& list, const PixelRect& viewport, int drawableWidth,
+              int drawableHeight);
   const RenderStats& LastFrame() const { return stats_; }
 
  private:
   void Upload(TextureAtlas& atlas);
-  void SetStencilMode(StencilMode mode);
+  void SetStencilMode(StencilMode mode, std::uint8_t value);
 
   unsigned program_ = 0;
   unsigned vertexArray_ = 0;

@@ -40,13 +40,13 @@ const DrawList& SceneRenderer::Build(Engine& engine, int targetPixelHeight) {
   return list_;
 }
 
-void SceneRenderer::Submit(const PixelRect& viewport, int drawableHeight) {
-  gl_.Submit(atlas_, list_, viewport, drawableHeight);
+void SceneRenderer::Submit(const PixelRect& viewport, int drawableWidth, int drawableHeight) {
+  gl_.Submit(atlas_, list_, viewport, drawableWidth, drawableHeight);
 }
 
-void SceneRenderer::Draw(Engine& engine, const PixelRect& viewport, int drawableHeight) {
+void SceneRenderer::Draw(Engine& engine, const PixelRect& viewport, int drawableWidth, int drawableHeight) {
   Build(engine, viewport.height);
-  Submit(viewport, drawableHeight);
+  Submit(viewport, drawableWidth, drawableHeight);
 }
 
 }  // namespace ink

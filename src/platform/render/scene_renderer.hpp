@@ -37,11 +37,11 @@ class SceneRenderer {
 
   // Builds the draw list of the engine's scene for a target `targetPixelHeight` pixels high. No GL call.
   const DrawList& Build(Engine& engine, int targetPixelHeight);
-  // Draws the list built last into the bound framebuffer (`drawableHeight` pixels high) inside
-  // `viewport`.
-  void Submit(const PixelRect& viewport, int drawableHeight);
+  // Draws the list built last into the bound framebuffer (`drawableWidth` x `drawableHeight` pixels)
+  // inside `viewport`; the rest is black.
+  void Submit(const PixelRect& viewport, int drawableWidth, int drawableHeight);
   // Build, then Submit, filling `viewport`.
-  void Draw(Engine& engine, const PixelRect& viewport, int drawableHeight);
+  void Draw(Engine& engine, const PixelRect& viewport, int drawableWidth, int drawableHeight);
 
   const DrawList& List() const { return list_; }
   const RenderStats& LastFrame() const { return gl_.LastFrame(); }

@@ -34,6 +34,7 @@ ComponentType TrailRenderer::Describe() {
   return ComponentType::Of<TrailRenderer>("TrailRenderer")
       .Field("time", &TrailRenderer::time)
       .Field("width", &TrailRenderer::width)
+      .Field("endWidth", &TrailRenderer::endWidth)
       .Field("startColor", &TrailRenderer::startColor)
       .Field("endColor", &TrailRenderer::endColor)
       .Field("minVertexDistance", &TrailRenderer::minVertexDistance)

@@ -18,12 +18,13 @@ struct TrailPoint {
 
 // A ribbon behind a moving object: each frame it records the object's world position once the object
 // has moved at least `minVertexDistance` from the last point, and forgets points older than `time`.
-// It is drawn as a strip `width` wide from the object back along its points, fading from `startColor`
-// at the object to `endColor` at the age of `time`.
+// It is drawn as a strip from the object back along its points, `width` wide at the object and
+// narrowing to `endWidth` at the age of `time`, fading from `startColor` to `endColor` alike.
 class TrailRenderer : public Component {
  public:
   float time = 0.5f;               // seconds a point lives
-  float width = 0.1f;              // world units
+  float width = 0.1f;              // world units, at the object
+  float endWidth = 0;              // world units, at the oldest end
   Color startColor;                // at the newest end
   Color endColor{1, 1, 1, 0};      // at the oldest end
   float minVertexDistance = 0.1f;  // world units

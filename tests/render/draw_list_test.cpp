@@ -1,0 +1,258 @@
+// The CPU half of drawing: what the draw list holds for a scene (order, batches, masks, poses) and
+// that a steady scene builds it without allocating or uploading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics_world.hpp"
+#include "platform/ui/text.hpp"
+#include "render/render_test_support.hpp"
+#include "support/allocation_counter.hpp"
+
+namespace ink {
+namespace {
+
+using render_test::CpuRenderer;
+using render_test::kCamera;
+using render_test::OnSceneFile;
+using render_test::SceneFile;
+using render_test::VertexColor;
+
+// A white-art box sprite: `extra` adds fields ("sortingOrder": 3, ...).
+std::string Box(const std::string& name, const std::string& color, const std::string& extra,
+                const std::string& position = "[0, 0, 0]") {
+  return R"({"name": ")" + name + R"(", "position": )" + position +
+         R"(, "components": [{"type": "SpriteRenderer", "sprite": "Box", "color": )" + color + extra + "}]}";
+}
+
+// The colours of the drawn quads, in drawing order (every quad has four vertices of one colour).
+std::vector<Color> QuadColors(const DrawList& list) {
+  std::vector<Color> colors;
+  for (std::size_t i = 0; i + 3 < list.vertices.size(); i += 4) {
+    colors.push_back(VertexColor(list.vertices[i]));
+  }
+  return colors;
+}
+
+const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
+constexpr const char* kRedText = "[1, 0, 0, 1]";
+constexpr const char* kGreenText = "[0, 1, 0, 1]";
+constexpr const char* kBlueText = "[0, 0, 1, 1]";
+
+TEST(DrawList, SortsByOrderThenDepthThenSceneOrder) {
+  const struct {
+    const char* what;
+    std::vector<std::string> objects;
+    std::vector<Color> drawn;
+  } cases[] = {
+      {"the higher sorting order in front, whatever the scene order",
+       {Box("A", kRedText, R"(, "sortingOrder": 2)"), Box("B", kGreenText, R"(, "sortingOrder": 1)")},
+       {kGreen, kRed}},
+      {"at one order, the farther (larger z) first",
+       {Box("Near", kRedText, "", "[0, 0, 0]"), Box("Far", kGreenText, "", "[0, 0, 3]")},
+       {kGreen, kRed}},
+      {"at one order and depth, scene order; depth counts in the world, through parents",
+       {Box("First", kRedText, ""), Box("Second", kGreenText, ""),
+        R"({"name": "Parent", "position": [0, 0, 2], "children": [)" +
+            Box("Child", kBlueText, "", "[0, 0, -2]") + "]}"},
+       {kRed, kGreen, kBlue}},
+      {"negative orders before zero",
+       {Box("Zero", kRedText, ""), Box("Back", kGreenText, R"(, "sortingOrder": -100)")},
+       {kGreen, kRed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> objects{kCamera};
+    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
+    const SceneFile scene(objects);
+    HeadlessDriver driver(OnSceneFile(scene.Path()));
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    CpuRenderer renderer;
+    const DrawList& list = renderer.Build(driver.GetEngine());
+    const std::vector<Color> drawn = QuadColors(list);
+    ASSERT_EQ(drawn.size(), c.drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i], c.drawn[i]) << "quad " << i;
+    }
+    EXPECT_EQ(list.DrawCallCount(), 1);  // one atlas, no masks: one batch
+  }
+}
+
+TEST(DrawList, SkipsWhatShowsNothing) {
+  const SceneFile scene({kCamera, Box("Clear", "[1, 1, 1, 0]", ""),
+                         R"({"name": "Off", "active": false, "components": [{"type": "SpriteRenderer"}]})",
+                         Box("Shown", kRedText, "")});
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  CpuRenderer renderer;
+  EXPECT_EQ(QuadColors(renderer.Build(driver.GetEngine())), std::vector<Color>{kRed});
+}
+
+// The commands of a list, written as "clear", "off:N" (N quads), "mask#V:N" (masks writing the value
+// V), "inside#V:N", "outside#V:N".
+std::vector<std::string> Commands(const DrawList& list) {
+  std::vector<std::string> out;
+  for (const DrawCommand& c : list.commands) {
+    if (c.kind == DrawCommand::Kind::ClearStencil) {
+      out.push_back("clear");
+      continue;
+    }
+    const char* names[] = {"off", "mask", "inside", "outside"};
+    const std::string value = c.stencil == StencilMode::Off ? "" : "#" + std::to_string(c.stencilValue);
+    out.push_back(names[static_cast<int>(c.stencil)] + value + ":" + std::to_string(c.indexCount / 6));
+  }
+  return out;
+}
+
+std::string Mask(const std::string& name, int back, int front, const std::string& position = "[0, 0]") {
+  return R"({"name": ")" + name + R"(", "position": )" + position +
+         R"(, "components": [{"type": "SpriteMask", "sprite": "Box", "isCustomRange": true, "backSortingOrder": )" +
+         std::to_string(back) + R"(, "frontSortingOrder": )" + std::to_string(front) + "}]}";
+}
+
+std::string Masked(const std::string& name, int order, const char* interaction) {
+  return Box(
+      name, kRedText,
+      R"(, "sortingOrder": )" + std::to_string(order) + R"(, "maskInteraction": ")" + interaction + "\"");
+}
+
+TEST(DrawList, LoadsEachSetOfMasksOnceForTheSpritesItActsOn) {
+  const struct {
+    const char* what;
+    std::vector<std::string> objects;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"a set shared by two orders loads once; plain sprites ignore it",
+       {Mask("M", 0, 2), Masked("A", 1, "VisibleInside"), Masked("B", 2, "VisibleInside"),
+        Box("Plain", kGreenText, R"(, "sortingOrder": 3)")},
+       {"mask#1:1", "inside#1:2", "off:1"}},
+      {"masks of different ranges load in turn; each acts only on its range",
+       {Mask("M1", 0, 1), Mask("M2", 1, 2, "[1, 0]"), Masked("A", 1, "VisibleInside"),
+        Masked("B", 2, "VisibleOutside")},
+       {"mask#1:1", "inside#1:1", "mask#2:1", "outside#2:1"}},
+      {"two masks of one range load together",
+       {Mask("M1", 10, 11), Mask("M2", 10, 11, "[1, 0]"), Masked("Floor", 11, "VisibleOutside"),
+        Masked("Floor2", 11, "VisibleOutside")},
+       {"mask#1:2", "outside#1:2"}},
+      {"with no mask acting, VisibleInside shows nowhere and VisibleOutside everywhere",
+       {Mask("M", 0, 1), Masked("In", 5, "VisibleInside"), Masked("Out", 5, "VisibleOutside")},
+       {"off:1"}},
+      {"a mask without a custom range acts on every order",
+       {R"({"name": "All", "components": [{"type": "SpriteMask", "sprite": "Box"}]})",
+        Masked("A", -50, "VisibleInside"), Masked("B", 900, "VisibleInside")},
+       {"mask#1:1", "inside#1:2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> objects{kCamera};
+    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
+    const SceneFile scene(objects);
+    HeadlessDriver driver(OnSceneFile(scene.Path()));
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    CpuRenderer renderer;
+    EXPECT_EQ(Commands(renderer.Build(driver.GetEngine())), c.commands);
+  }
+}
+
+TEST(DrawList, TheStencilIsClearedOnlyWhenItsValuesRunOut) {
+  // 300 sets of one mask each, every one acting on one sprite of its own order.
+  std::vector<std::string> objects{kCamera};
+  for (int k = 0; k < 300; ++k) {
+    objects.push_back(Mask("M" + std::to_string(k), k, k + 1));
+    objects.push_back(Masked("S" + std::to_string(k), k + 1, "VisibleInside"));
+  }
+  const SceneFile scene(objects);
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  CpuRenderer renderer;
+  const std::vector<std::string> commands = Commands(renderer.Build(driver.GetEngine()));
+  ASSERT_EQ(commands.size(), 2u * 300 + 1);
+  EXPECT_EQ(commands[0], "mask#1:1");
+  EXPECT_EQ(commands[2 * 254], "mask#255:1");
+  EXPECT_EQ(commands[2 * 255], "clear");
+  EXPECT_EQ(commands[2 * 255 + 1], "mask#1:1");
+  EXPECT_EQ(commands.back(), "inside#45:1");
+}
+
+TEST(DrawList, BodiesAreDrawnAtTheirInterpolatedPose) {
+  const SceneFile scene({kCamera, R"({"name": "Ball", "position": [0, 3], "components": [
+      {"type": "Rigidbody2D", "bodyType": "Dynamic", "gravityScale": 1},
+      {"type": "CircleCollider2D", "radius": 0.2}],
+      "children": [{"name": "Sprite", "position": [0.5, 0], "components": [
+        {"type": "SpriteRenderer", "sprite": "Circle", "size": [0.4, 0.4]}]}]})"});
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Start().ok);
+  CpuRenderer renderer;
+  Engine& engine = driver.GetEngine();
+  bool sawBetweenSteps = false;
+  for (int frame = 0; frame < 20; ++frame) {
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    const DrawList& list = renderer.Build(engine);
+    ASSERT_EQ(list.vertices.size(), 4u);
+    const Vec2 drawn{(list.vertices[0].x + list.vertices[2].x) / 2,
+                     (list.vertices[0].y + list.vertices[2].y) / 2};
+    const SceneObject& sprite = *engine.FindPath("/Ball/Sprite");
+    const Vec2 expected = engine.GetPhysics().InterpolatedLocalToWorld(sprite).Apply({0, 0});
+    EXPECT_NEAR(drawn.x, expected.x, 1e-4f);
+    EXPECT_NEAR(drawn.y, expected.y, 1e-4f);
+    const float alpha = engine.GetPhysics().InterpolationAlpha();
+    if (alpha > 0.1f && alpha < 0.9f && engine.GetPhysics().StepCount() > 1) {
+      sawBetweenSteps = true;
+      EXPECT_GT(drawn.y, sprite.Position().y + 1e-4f) << "a falling body is drawn behind its latest step";
+    }
+  }
+  EXPECT_TRUE(sawBetweenSteps);
+}
+
+TEST(DrawList, ASteadySceneBuildsWithoutAllocatingOrUploading) {
+  // A readout whose text changes every frame, over sprites, a masked run and a trail: after the
+  // first frames, building neither allocates nor makes texels to upload.
+  HeadlessDriver driver(OnSceneFile(render_test::kDataDir / "samples" / "masks.json"));
+  ASSERT_TRUE(driver.Run("frames 2", "t").ok);
+  Engine& engine = driver.GetEngine();
+  Text& readout = *engine.FindPath("/InsideLabel")->Get<Text>();
+  CpuRenderer renderer;
+  char text[32];
+  const auto frame = [&](int i) {
+    std::snprintf(text, sizeof text, "%d\u00B0 <b>%d</b>", i % 360 - 180, i);
+    readout.SetText(text);
+    renderer.Build(engine);
+  };
+  for (int i = 0; i < 3; ++i) {
+    frame(i);
+  }
+  renderer.atlas.ClearPending();  // what the renderer does once it has uploaded them
+  long long allocations = 0;
+  for (int i = 3; i < 200; ++i) {
+    support::StartCountingAllocations();
+    frame(i);
+    allocations += support::StopCountingAllocations();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_TRUE(renderer.atlas.PendingUploads().empty());
+}
+
+TEST(DrawList, ArtTheAtlasLacksDrawsWhiteWithOneWarning) {
+  const SceneFile scene(
+      {kCamera, R"({"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "NoSuchArt"}]})",
+       R"({"name": "B", "components": [{"type": "SpriteRenderer", "sprite": "NoSuchArt"}]})"});
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  driver.GetEngine().GetLog().SetEcho(false);
+  CpuRenderer renderer;
+  renderer.Build(driver.GetEngine());
+  const DrawList& list = renderer.Build(driver.GetEngine());
+  ASSERT_EQ(list.vertices.size(), 8u);
+  const AtlasRegion& white = renderer.atlas.White();
+  EXPECT_GE(list.vertices[0].u, white.u0);
+  EXPECT_LE(list.vertices[0].u, white.u1);
+  int warnings = 0;
+  for (const TraceRecord& record : driver.Records()) {
+    warnings += record.value("message", "").find("NoSuchArt") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
+}  // namespace ink

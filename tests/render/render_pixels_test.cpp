@@ -1,0 +1,178 @@
+// Drawing through GL (Mesa's llvmpipe on SDL's offscreen driver), checked by pixel properties with
+// tolerances rather than exact pictures. Every test skips when no GL context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "render/render_test_support.hpp"
+
+namespace ink {
+namespace {
+
+using render_test::Capture;
+using render_test::kDataDir;
+using render_test::MakeView;
+using render_test::Near;
+using render_test::OnSceneFile;
+using render_test::Picture;
+
+const Color kField{0.55f, 0.56f, 0.6f, 1};
+const Color kObstacle{0.16f, 0.16f, 0.2f, 1};
+
+// Where the masks sample puts what (data/samples/masks.json), and what each place must show.
+struct Probe {
+  const char* what;
+  Vec2 world;
+  Color expected;
+};
+
+void CheckMasksSample(bool isGlesOnly) {
+  HeadlessDriver driver(OnSceneFile(kDataDir / "samples" / "masks.json"));
+  ASSERT_TRUE(driver.Run("frames 2", "t").ok);
+  std::string whyNot;
+  const auto view = MakeView(driver.GetEngine(), whyNot, isGlesOnly);
+  if (view == nullptr) {
+    GTEST_SKIP() << whyNot;
+  }
+  if (isGlesOnly) {
+    EXPECT_TRUE(view->IsGles());
+  }
+  const Picture picture = Capture(*view, driver.GetEngine());
+  // The obstacle splat is red at 70 %: over the obstacle it mixes with the obstacle's dark.
+  const Color splatOnObstacle = Color::Lerp(kObstacle, {1, 0.2f, 0.3f, 1}, 0.7f);
+  const Probe probes[] = {
+      {"the obstacle splat on its obstacle", {-0.35f, 3.45f}, splatOnObstacle},
+      {"the obstacle splat off its obstacle: nothing", {-0.65f, 3.75f}, kField},
+      {"the obstacle beside the splat", {1.2f, 2.7f}, kObstacle},
+      {"the floor splat off the obstacle", {-0.65f, 0.75f}, {0.2f, 0.8f, 1, 1}},
+      {"the floor splat over the obstacle: the obstacle", {-0.35f, 0.45f}, kObstacle},
+      {"blue inside the left mask only", {-0.9f, -2.8f}, {0.25f, 0.4f, 1, 1}},
+      {"blue outside the left mask: nothing", {1.1f, -2.8f}, kField},
+      {"yellow inside the right mask only", {0.9f, -3.2f}, {1, 0.85f, 0.2f, 1}},
+      {"yellow outside the right mask: nothing", {-1.1f, -3.2f}, kField},
+      {"blue where both masks overlap (only the left acts on it)", {0, -2.8f}, {0.25f, 0.4f, 1, 1}},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(Near(picture.AtWorld(driver.GetEngine(), p.world), p.expected)) << p.what;
+  }
+}
+
+TEST(RenderPixels, MasksKeepSplatsOnTheirObstaclesAndFloorSplatsOffThem) {
+  CheckMasksSample(false);
+}
+
+TEST(RenderPixels, OpenGlEsDrawsTheSame) {
+  CheckMasksSample(true);
+}
+
+TEST(RenderPixels, EverySampleDrawsWithItsArtAndNoWarnings) {
+  for (const auto& entry : std::filesystem::directory_iterator(kDataDir / "samples")) {
+    if (entry.path().extension() != ".json") {
+      continue;
+    }
+    SCOPED_TRACE(entry.path().filename().string());
+    HeadlessDriver driver(OnSceneFile(entry.path()));
+    const RunResult result = driver.Run("frames 30", "t");
+    ASSERT_TRUE(result.ok) << result.message;
+    driver.GetEngine().GetLog().SetEcho(false);
+    std::string whyNot;
+    const auto view = MakeView(driver.GetEngine(), whyNot);
+    if (view == nullptr) {
+      GTEST_SKIP() << whyNot;
+    }
+    const Picture picture = Capture(*view, driver.GetEngine());
+    // Something besides the background: some of the pixels differ from its colour.
+    const Color background = picture.At(0, 0);
+    int differing = 0;
+    for (int y = 0; y < picture.height; y += 8) {
+      for (int x = 0; x < picture.width; x += 8) {
+        differing += Near(picture.At(x, y), background, 0.02f) ? 0 : 1;
+      }
+    }
+    EXPECT_GT(differing, (picture.width / 8) * (picture.height / 8) / 200);
+    for (const TraceRecord& record : driver.Records()) {
+      EXPECT_NE(record.value("level", ""), "warning") << record.dump();
+    }
+    EXPECT_GT(view->Renderer().LastFrame().drawCalls, 0);
+  }
+}
+
+TEST(RenderPixels, ScreenshotsOfTheRealGameLookLikeIt) {
+  // Level 0 at rest, then aiming: the field, the spawn area, the aim dots and the angle readout.
+  store_test::ScratchDir dir("shots");
+  HeadlessDriver driver(SessionOptions{.firstScene = "0"});
+  const std::string rest = (dir.Path() / "rest.png").string();
+  const std::string aim = (dir.Path() / "aim.png").string();
+  const RunResult result =
+      driver.Run("wait 1.2\nscreenshot " + rest + "\npress 0 -3.2\nframes 1\nmove 0.8 -2.4\n" +
+                     "frames 20\nscreenshot \"" + aim + "\"\n",
+                 "shots.script");
+  if (!result.ok && result.message.find("without a GL context") != std::string::npos) {
+    GTEST_SKIP() << result.message;
+  }
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_TRUE(std::filesystem::exists(rest));
+  EXPECT_GT(std::filesystem::file_size(aim), 10000u);
+  std::ifstream png(aim, std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+  Engine& engine = driver.GetEngine();
+  OffscreenView& view = *driver.View();
+  const Picture picture = Capture(view, engine);
+  EXPECT_EQ(picture.width, 1080);
+  EXPECT_EQ(picture.height, 1920);
+  const SceneObject& ball = *engine.FindPath("/Player");
+  // The ball where it was placed, and an aim dot between it and the pointer.
+  const Vec2 ballAt = ball.Position().xy();
+  EXPECT_TRUE(Near(picture.AtWorld(engine, ballAt), {0, 1, 1, 1}, 0.1f));
+  // The aim dots between the ball and the pointer (the tutorial hand may cover one or two).
+  const SceneObject& dots = *engine.FindPath("/Player/AimOfBoxes");
+  int shownDots = 0;
+  for (std::size_t i = 0; i < dots.ChildCount(); ++i) {
+    shownDots += Near(picture.AtWorld(engine, dots.Child(i)->Position().xy()), {1, 1, 1, 1}, 0.2f) ? 1 : 0;
+  }
+  EXPECT_GE(shownDots, 5);
+  // The readout's text is drawn: some near-white pixels around its place.
+  const Vec2 readout = engine.FindPath("/AngleCanvas/AngleText")->Position().xy();
+  const Vec2 px = engine.MainCamera()->WorldToScreen(readout);
+  int white = 0;
+  for (int dy = -30; dy <= 30; dy += 2) {
+    for (int dx = -60; dx <= 60; dx += 2) {
+      white += Near(picture.At(static_cast<int>(px.x) + dx, static_cast<int>(px.y) + dy), {1, 1, 1, 1}, 0.1f);
+    }
+  }
+  EXPECT_GT(white, 20);
+  // The field's corner is a wall, darker than the field.
+  const Color corner = picture.At(2, 2);
+  EXPECT_LT(corner.r + corner.g + corner.b, kField.r + kField.g + kField.b - 0.3f);
+}
+
+TEST(RenderPixels, AScreenshotWithoutGlFailsAtItsLine) {
+  const char* saved = std::getenv("SDL_VIDEODRIVER");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  HeadlessDriver driver(OnSceneFile(kDataDir / "samples" / "masks.json"));
+  const RunResult result = driver.Run("frames 1\nscreenshot never.png\n", "pics.script");
+  saved != nullptr ? setenv("SDL_VIDEODRIVER", previous.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.message.starts_with("pics.script:2: screenshot: no picture without a GL context: "))
+      << result.message;
+  EXPECT_FALSE(std::filesystem::exists("never.png"));
+}
+
+TEST(RenderPixels, AScreenshotThatCannotBeWrittenSaysWhere) {
+  HeadlessDriver driver(OnSceneFile(kDataDir / "samples" / "masks.json"));
+  const RunResult result = driver.Run("screenshot /no/such/dir/a.png\n", "pics.script");
+  if (!result.ok && result.message.find("without a GL context") != std::string::npos) {
+    GTEST_SKIP() << result.message;
+  }
+  EXPECT_EQ(result.message, "pics.script:1: screenshot: cannot write /no/such/dir/a.png");
+}
+
+}  // namespace
+}  // namespace ink
