@@ -22,8 +22,10 @@ using render_test::VertexColor;
 // A white-art box sprite: `extra` adds fields ("sortingOrder": 3, ...).
 std::string Box(const std::string& name, const std::string& color, const std::string& extra,
                 const std::string& position = "[0, 0, 0]") {
-  return R"({"name": ")" + name + R"(", "position": )" + position +
-         R"(, "components": [{"type": "SpriteRenderer", "sprite": "Box", "color": )" + color + extra + "}]}";
+  std::string text = R"({"name": ")";
+  text.append(name).append(R"(", "position": )").append(position);
+  text.append(R"(, "components": [{"type": "SpriteRenderer", "sprite": "Box", "color": )").append(color);
+  return text.append(extra).append("}]}");
 }
 
 // The colours of the drawn quads, in drawing order (every quad has four vertices of one colour).
@@ -54,7 +56,7 @@ TEST(DrawList, SortsByOrderThenDepthThenSceneOrder) {
        {kGreen, kRed}},
       {"at one order and depth, scene order; depth counts in the world, through parents",
        {Box("First", kRedText, ""), Box("Second", kGreenText, ""),
-        R"({"name": "Parent", "position": [0, 0, 2], "children": [)" +
+        std::string(R"({"name": "Parent", "position": [0, 0, 2], "children": [)") +
             Box("Child", kBlueText, "", "[0, 0, -2]") + "]}"},
        {kRed, kGreen, kBlue}},
       {"negative orders before zero",
@@ -99,22 +101,25 @@ std::vector<std::string> Commands(const DrawList& list) {
       continue;
     }
     const char* names[] = {"off", "mask", "inside", "outside"};
-    const std::string value = c.stencil == StencilMode::Off ? "" : "#" + std::to_string(c.stencilValue);
+    const std::string value =
+        c.stencil == StencilMode::Off ? "" : std::string("#").append(std::to_string(c.stencilValue));
     out.push_back(names[static_cast<int>(c.stencil)] + value + ":" + std::to_string(c.indexCount / 6));
   }
   return out;
 }
 
 std::string Mask(const std::string& name, int back, int front, const std::string& position = "[0, 0]") {
-  return R"({"name": ")" + name + R"(", "position": )" + position +
-         R"(, "components": [{"type": "SpriteMask", "sprite": "Box", "isCustomRange": true, "backSortingOrder": )" +
-         std::to_string(back) + R"(, "frontSortingOrder": )" + std::to_string(front) + "}]}";
+  std::string text = R"({"name": ")";
+  text.append(name).append(R"(", "position": )").append(position);
+  text.append(R"(, "components": [{"type": "SpriteMask", "sprite": "Box", "isCustomRange": true, )");
+  text.append(R"("backSortingOrder": )").append(std::to_string(back));
+  return text.append(R"(, "frontSortingOrder": )").append(std::to_string(front)).append("}]}");
 }
 
 std::string Masked(const std::string& name, int order, const char* interaction) {
-  return Box(
-      name, kRedText,
-      R"(, "sortingOrder": )" + std::to_string(order) + R"(, "maskInteraction": ")" + interaction + "\"");
+  return Box(name, kRedText,
+             std::string(R"(, "sortingOrder": )") + std::to_string(order) + R"(, "maskInteraction": ")" +
+                 interaction + "\"");
 }
 
 TEST(DrawList, LoadsEachSetOfMasksOnceForTheSpritesItActsOn) {
@@ -159,8 +164,8 @@ TEST(DrawList, TheStencilIsClearedOnlyWhenItsValuesRunOut) {
   // 300 sets of one mask each, every one acting on one sprite of its own order.
   std::vector<std::string> objects{kCamera};
   for (int k = 0; k < 300; ++k) {
-    objects.push_back(Mask("M" + std::to_string(k), k, k + 1));
-    objects.push_back(Masked("S" + std::to_string(k), k + 1, "VisibleInside"));
+    objects.push_back(Mask(std::string("M").append(std::to_string(k)), k, k + 1));
+    objects.push_back(Masked(std::string("S").append(std::to_string(k)), k + 1, "VisibleInside"));
   }
   const SceneFile scene(objects);
   HeadlessDriver driver(OnSceneFile(scene.Path()));
