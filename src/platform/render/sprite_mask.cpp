@@ -5,9 +5,7 @@
 namespace ink {
 
 Rect SpriteMask::Bounds() const {
-  const Affine2 toWorld = Object().LocalToWorld();
-  const Vec2 half = size * 0.5f;
-  return Rect::Bounding({-half, half}, [&](Vec2 p) { return toWorld.Apply(p); });
+  return Object().WorldBoundsOfBox(size);
 }
 
 ComponentType SpriteMask::Describe() {

@@ -135,6 +135,12 @@ Vec3 SceneObject::LossyScale() const {
   return s;
 }
 
+Rect SceneObject::WorldBoundsOfBox(Vec2 size) const {
+  const Affine2 toWorld = LocalToWorld();
+  const Vec2 half = size * 0.5f;
+  return Rect::Bounding({-half, half}, [&](Vec2 p) { return toWorld.Apply(p); });
+}
+
 void SceneObject::RotateAround(Vec3 point, float degrees) {
   const Vec3 position = Position();
   const Vec2 offset = Rotate(position.xy() - point.xy(), degrees);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/rect.hpp"
 #include "platform/base/vec.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/handle.hpp"
@@ -70,6 +71,8 @@ class SceneObject {
   Affine2 LocalToWorld() const;
   Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
   Vec2 InverseTransformPoint(Vec2 world) const { return LocalToWorld().Inverse().Apply(world); }
+  // The world-space box around a rectangle of `size` local units centred on the object.
+  Rect WorldBoundsOfBox(Vec2 size) const;
   // Rotates the object about a world point by `degrees`, moving and turning it.
   void RotateAround(Vec3 point, float degrees);
 
