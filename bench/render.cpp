@@ -3,11 +3,13 @@
 // floor and on the obstacles, each with the sorting order and mask interaction the game gives it).
 //
 //   BM_DrawCalls/1000       draw calls per frame, counted by the renderer's GL submit
-//   BM_FrameCpu/2000        a frame's CPU time: update, physics and building the draw list; the GL
-//                           submit runs after each measured interval, outside it
+//   BM_FrameCpu/2000        a frame's CPU time: update, physics and building the draw list; GL
+//                           submits run between measured intervals, outside them
 //   BM_SteadyFrame/1000     heap allocations and texture uploads in a whole steady frame, submit included
 //
-// Run the CPU figure on one core: taskset -c 0 build/release/bench/bench_render
+// The CPU figure on one core, with llvmpipe drawing in the calling thread (its worker threads would
+// fight over the one core):
+//   LP_NUM_THREADS=0 taskset -c 0 build/release/bench/bench_render --benchmark_filter=FrameCpu
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -157,6 +159,8 @@ void BM_DrawCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCalls)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+constexpr std::size_t kSubmitEvery = 20;
+
 void BM_FrameCpu(benchmark::State& state) {
   BusyLevel level(static_cast<int>(state.range(0)));
   std::vector<double> seconds;
@@ -168,7 +172,11 @@ void BM_FrameCpu(benchmark::State& state) {
     const double elapsed = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(elapsed);
     seconds.push_back(elapsed);
-    level.Submit();  // outside the measured interval
+    // Outside the measured interval, and not every frame: on one core llvmpipe's rasterising of a
+    // 1080 x 1920 frame takes far longer than the frame it draws.
+    if (seconds.size() % kSubmitEvery == 0) {
+      level.Submit();
+    }
   }
   std::sort(seconds.begin(), seconds.end());
   state.counters["median_ms"] = seconds.empty() ? 0 : seconds[seconds.size() / 2] * 1000;

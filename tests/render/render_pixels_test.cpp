@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/text.hpp"
 #include "render/render_test_support.hpp"
 
 namespace ink {
@@ -97,6 +98,43 @@ TEST(RenderPixels, EverySampleDrawsWithItsArtAndNoWarnings) {
     }
     EXPECT_GT(view->Renderer().LastFrame().drawCalls, 0);
   }
+}
+
+TEST(RenderPixels, TheAtlasTextureGrowsForNewTextSizesAndKeepsItsPictures) {
+  // A red circle and no text; then a text in every size, regular and bold, which fills the atlas
+  // beyond the texture's first rows.
+  const render_test::SceneFile scene(
+      {render_test::kCamera,
+       R"({"name": "Box", "position": [0, 3], "components": [{"type": "SpriteRenderer", "sprite": "Circle",
+           "color": [1, 0, 0, 1], "size": [1, 1]}]})",
+       R"({"name": "Label", "position": [0, -3], "components": [{"type": "Text", "text": "",
+           "fontSize": 0.4, "color": [1, 1, 1, 1]}]})"});
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  Engine& engine = driver.GetEngine();
+  std::string whyNot;
+  const auto view = MakeView(engine, whyNot);
+  if (view == nullptr) {
+    GTEST_SKIP() << whyNot;
+  }
+  Capture(*view, engine);
+  const int firstHeight = view->Renderer().LastFrame().textureHeight;
+  ASSERT_LT(firstHeight, view->Renderer().Atlas().Size());
+  Text& label = *engine.FindPath("/Label")->Get<Text>();
+  label.SetText("<b>Grown</b> atlas");
+  for (const int pixels : GlyphCache::kBucketPixels) {
+    label.fontSize = static_cast<float>(pixels) / 192;  // 192 screen pixels per world unit
+    Capture(*view, engine);
+  }
+  EXPECT_GT(view->Renderer().LastFrame().textureHeight, firstHeight);
+  label.fontSize = 0.5f;
+  const Picture picture = Capture(*view, engine);
+  EXPECT_TRUE(Near(picture.AtWorld(engine, {0, 3}), {1, 0, 0, 1})) << "art placed before the growth";
+  int lit = 0;
+  for (float x = -1.5f; x < 1.5f; x += 0.02f) {
+    lit += Near(picture.AtWorld(engine, {x, -3.05f}), {1, 1, 1, 1}, 0.2f) ? 1 : 0;
+  }
+  EXPECT_GT(lit, 10) << "glyphs placed after it";
 }
 
 TEST(RenderPixels, ScreenshotsOfTheRealGameLookLikeIt) {

@@ -12,17 +12,19 @@ namespace ink {
 
 namespace {
 
-// One source for both kinds of context; the version line goes in front. Atlas texels are
-// premultiplied, and so is the output: the blend is (1, 1 - source alpha).
+// One source for both kinds of context; the version line goes in front (and, for the program that
+// draws masks, a definition of MASK). Atlas texels are premultiplied, and so is the output: the
+// blend is (1, 1 - source alpha).
 constexpr const char* kVertexSource = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec4 u_view;  // world centre of the target, then 1 / half its size in world units
+uniform float u_vScale;  // the atlas square's height over the texture's (which holds its used rows)
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
-  v_uv = a_uv;
+  v_uv = vec2(a_uv.x, a_uv.y * u_vScale);
   v_color = a_color;
   gl_Position = vec4((a_position - u_view.xy) * u_view.zw, 0.0, 1.0);
 }
@@ -33,24 +35,24 @@ precision highp float;  // atlas coordinates need more than mediump's 10 bits
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_atlas;
-uniform float u_alphaCutoff;  // masks: texels less opaque than this do not cover
 out vec4 o_color;
 void main() {
   vec4 texel = texture(u_atlas, v_uv);
-  if (texel.a < u_alphaCutoff) {
+#ifdef MASK
+  // Mask texels at least half opaque cover: the shape's anti-aliased edge splits evenly. Only this
+  // program discards, so sprites keep the early stencil test.
+  if (texel.a < 0.5) {
     discard;
   }
+#endif
   o_color = texel * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
-// Mask texels at least half opaque cover: the shape's anti-aliased edge splits evenly.
-constexpr float kMaskCutoff = 0.5f;
-
-GLuint Compile(GLenum stage, const char* version, const char* source) {
+GLuint Compile(GLenum stage, const char* version, const char* defines, const char* source) {
   const GLuint shader = glCreateShader(stage);
-  const char* parts[] = {version, source};
-  glShaderSource(shader, 2, parts, nullptr);
+  const char* parts[] = {version, defines, source};
+  glShaderSource(shader, 3, parts, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -65,7 +67,7 @@ GLuint Compile(GLenum stage, const char* version, const char* source) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(bool isGles, int atlasSize) {
+GlRenderer::GlRenderer(bool isGles, int atlasSize) : atlasSize_(atlasSize) {
   GLint maxTexture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   if (atlasSize > maxTexture) {
@@ -73,32 +75,13 @@ GlRenderer::GlRenderer(bool isGles, int atlasSize) {
                   " texels a side; the driver allows " + std::to_string(maxTexture));
   }
   const char* version = isGles ? "#version 300 es\n" : "#version 330 core\n";
-  const GLuint vertex = Compile(GL_VERTEX_SHADER, version, kVertexSource);
-  GLuint fragment = 0;
+  sprites_ = Link(version, "");
   try {
-    fragment = Compile(GL_FRAGMENT_SHADER, version, kFragmentSource);
+    masks_ = Link(version, "#define MASK\n");
   } catch (...) {
-    glDeleteShader(vertex);
+    glDeleteProgram(sprites_.id);
     throw;
   }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vertex);
-  glAttachShader(program_, fragment);
-  glLinkProgram(program_);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    glDeleteProgram(program_);
-    throw GlError(std::string("the sprite shader does not link: ") + log);
-  }
-  viewLocation_ = glGetUniformLocation(program_, "u_view");
-  cutoffLocation_ = glGetUniformLocation(program_, "u_alphaCutoff");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "u_atlas"), 0);
 
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
@@ -116,29 +99,40 @@ GlRenderer::GlRenderer(bool isGles, int atlasSize) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
                         reinterpret_cast<const void*>(offsetof(DrawVertex, r)));
+}
 
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize, atlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+void GlRenderer::Grow(int height) {
+  GLuint grown = 0;
+  glGenTextures(1, &grown);
+  glBindTexture(GL_TEXTURE_2D, grown);
+  // Each level is filled block by block as pictures are placed: a texel no block covers is never
+  // sampled, so the storage needs no clearing.
+  for (int level = 0; level <= TextureAtlas::kMipLevels; ++level) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, atlasSize_ >> level, height >> level, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, TextureAtlas::kMipLevels);
-  // A new texture's texels are undefined: clear them to transparent through a framebuffer, so that
-  // filtering near a picture's padding never reads garbage.
-  GLint previous = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  GLuint clearer = 0;
-  glGenFramebuffers(1, &clearer);
-  glBindFramebuffer(GL_FRAMEBUFFER, clearer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  glDeleteFramebuffers(1, &clearer);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  if (texture_ != 0) {
+    // The rows already there move over on the GPU, level by level, through a read framebuffer.
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader);
+    for (int level = 0; level <= TextureAtlas::kMipLevels; ++level) {
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, level);
+      glCopyTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, 0, 0, atlasSize_ >> level, textureHeight_ >> level);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &reader);
+    glDeleteTextures(1, &texture_);
+  }
+  texture_ = grown;
+  textureHeight_ = height;
 }
 
 GlRenderer::~GlRenderer() {
@@ -146,7 +140,39 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &indexBuffer_);
   glDeleteBuffers(1, &vertexBuffer_);
   glDeleteVertexArrays(1, &vertexArray_);
-  glDeleteProgram(program_);
+  glDeleteProgram(masks_.id);
+  glDeleteProgram(sprites_.id);
+}
+
+GlRenderer::Program GlRenderer::Link(const char* version, const char* defines) {
+  const GLuint vertex = Compile(GL_VERTEX_SHADER, version, defines, kVertexSource);
+  GLuint fragment = 0;
+  try {
+    fragment = Compile(GL_FRAGMENT_SHADER, version, defines, kFragmentSource);
+  } catch (...) {
+    glDeleteShader(vertex);
+    throw;
+  }
+  Program program;
+  program.id = glCreateProgram();
+  glAttachShader(program.id, vertex);
+  glAttachShader(program.id, fragment);
+  glLinkProgram(program.id);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
+    glDeleteProgram(program.id);
+    throw GlError(std::string("the sprite shader does not link: ") + log);
+  }
+  program.viewLocation = glGetUniformLocation(program.id, "u_view");
+  program.vScaleLocation = glGetUniformLocation(program.id, "u_vScale");
+  glUseProgram(program.id);
+  glUniform1i(glGetUniformLocation(program.id, "u_atlas"), 0);
+  return program;
 }
 
 void GlRenderer::Upload(TextureAtlas& atlas) {
@@ -154,15 +180,23 @@ void GlRenderer::Upload(TextureAtlas& atlas) {
   if (uploads.empty()) {
     return;
   }
+  if (atlas.UsedHeight() > textureHeight_) {
+    // Room for the rows in use and as many again for glyphs to come, in powers of two.
+    int height = kMinTextureHeight;
+    while (height < std::min(atlasSize_, 2 * atlas.UsedHeight())) {
+      height *= 2;
+    }
+    Grow(std::min(height, atlasSize_));
+  }
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const std::uint8_t* pixels = atlas.PendingPixels().data();
   for (const AtlasUpload& u : uploads) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, u.level, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels + u.offset);
   }
-  glGenerateMipmap(GL_TEXTURE_2D);
   stats_.textureUploads = static_cast<int>(uploads.size());
+  stats_.textureHeight = textureHeight_;
   atlas.ClearPending();
 }
 
@@ -185,12 +219,13 @@ void GlRenderer::SetStencilMode(StencilMode mode, std::uint8_t value) {
   }
   const bool isMask = mode == StencilMode::WriteMask;
   glColorMask(!isMask, !isMask, !isMask, !isMask);
-  glUniform1f(cutoffLocation_, isMask ? kMaskCutoff : 0.0f);
+  glUseProgram(isMask ? masks_.id : sprites_.id);
 }
 
 void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRect& viewport,
                         int drawableWidth, int drawableHeight) {
   stats_ = {};
+  stats_.textureHeight = textureHeight_;
   Upload(atlas);
 
   // Bars outside the letterbox (when there are any), then the screen itself.
@@ -218,7 +253,6 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
     return;
   }
 
-  glUseProgram(program_);
   glBindVertexArray(vertexArray_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -226,8 +260,13 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glUniform4f(viewLocation_, list.viewCentre.x, list.viewCentre.y, 1.0f / list.viewHalfSize.x,
-              1.0f / list.viewHalfSize.y);
+  for (const Program& program : {sprites_, masks_}) {
+    glUseProgram(program.id);
+    glUniform4f(program.viewLocation, list.viewCentre.x, list.viewCentre.y, 1.0f / list.viewHalfSize.x,
+                1.0f / list.viewHalfSize.y);
+    glUniform1f(program.vScaleLocation,
+                textureHeight_ > 0 ? static_cast<float>(atlasSize_) / static_cast<float>(textureHeight_) : 1);
+  }
 
   const std::size_t vertexBytes = list.vertices.size() * sizeof(DrawVertex);
   const std::size_t indexBytes = list.indices.size() * sizeof(std::uint32_t);

@@ -14,11 +14,14 @@ struct RenderStats {
   int drawCalls = 0;
   int textureUploads = 0;  // blocks of texels sent to the atlas texture
   std::size_t vertices = 0;
+  int textureHeight = 0;  // rows of the atlas texture now
 };
 
 // The GPU side of drawing: the shader, the atlas texture and the streamed vertex and index buffers,
-// all owned here and released with it. Made and used with one GL context current (GL 3.3 core or
-// OpenGL ES 3.0: one shader source, compiled with the version line of the context's kind).
+// all owned here and released with it. The texture holds the atlas's rows in use (with room to spare)
+// and grows, keeping its texels, when the atlas fills further. Made and used with one GL context current
+// (GL 3.3 core or OpenGL ES 3.0: one shader source, compiled with the version line of the context's kind,
+// into one program for sprites and one for masks).
 class GlRenderer {
  public:
   // Throws GlError when the shader does not build or the atlas is larger than the driver allows.
@@ -38,13 +41,27 @@ class GlRenderer {
   void Upload(TextureAtlas& atlas);
   void SetStencilMode(StencilMode mode, std::uint8_t value);
 
-  unsigned program_ = 0;
+  struct Program {
+    unsigned id = 0;
+    int viewLocation = -1;
+    int vScaleLocation = -1;
+  };
+  // The texture starts this many rows high at the least, and doubles as the atlas fills.
+  static constexpr int kMinTextureHeight = 256;
+
+  // Replaces the texture by one `height` rows high, keeping what it held.
+  void Grow(int height);
+  // Compiles and links the shader source with `defines` after the version line. Throws GlError.
+  static Program Link(const char* version, const char* defines);
+
+  Program sprites_;  // draws colour
+  Program masks_;    // writes mask shapes into the stencil, discarding their clear texels
   unsigned vertexArray_ = 0;
   unsigned vertexBuffer_ = 0;
   unsigned indexBuffer_ = 0;
-  unsigned texture_ = 0;
-  int viewLocation_ = -1;
-  int cutoffLocation_ = -1;
+  unsigned texture_ = 0;  // the atlas's used rows: atlasSize_ wide, textureHeight_ high
+  int atlasSize_ = 0;
+  int textureHeight_ = 0;
   std::size_t vertexCapacity_ = 0;  // bytes
   std::size_t indexCapacity_ = 0;   // bytes
   RenderStats stats_;
