@@ -1,11 +1,13 @@
-// Drawing a busy level: level 1 with its HUD, the ball in flight and N paint splats made from the
-// game's splat templates the way the ball's contacts make them (a third each on the walls, on the
-// floor and on the obstacles, each with the sorting order and mask interaction the game gives it).
+// Drawing a busy level: level 1 with its HUD and N paint splats made from the game's splat templates
+// the way the ball's contacts make them (a third each on the walls, on the floor and on the
+// obstacles, each with the sorting order and mask interaction the game gives it), while the player
+// aims (the dots and the angle readout, whose text changes every frame) or the ball flies.
 //
-//   BM_DrawCalls/1000       draw calls per frame, counted by the renderer's GL submit
-//   BM_FrameCpu/2000        a frame's CPU time: update, physics and building the draw list; GL
-//                           submits run between measured intervals, outside them
-//   BM_SteadyFrame/1000     heap allocations and texture uploads in a whole steady frame, submit included
+//   BM_DrawCalls/1000       draw calls per frame while aiming, counted by the renderer's GL submit
+//   BM_FrameCpu/2000        a frame's CPU time with the ball in flight: update, physics and building
+//                           the draw list; GL submits run between measured intervals, outside them
+//   BM_SteadyFrame/1000     heap allocations and texture uploads in a whole frame while aiming (the
+//                           readout changing), submit included
 //
 // The CPU figure on one core, with llvmpipe drawing in the calling thread (its worker threads would
 // fight over the one core):
@@ -32,23 +34,32 @@
 namespace ink {
 namespace {
 
+enum class Play { Aiming, Flying };
+
 // A level in play with `splats` splats, drawn offscreen when a GL context can be made.
 class BusyLevel {
  public:
-  explicit BusyLevel(int splats) : session_(SessionOptions{.firstScene = "1"}) {
+  BusyLevel(int splats, Play play) : session_(SessionOptions{.firstScene = "1"}), play_(play) {
     Engine& engine = session_.GetEngine();
     engine.GetLog().SetEcho(false);
     for (int i = 0; i < 70; ++i) {  // past the first second: the ball accepts presses
       session_.Frame();
     }
-    Shoot();  // before the splats: a spawn clears the floor splats and, later, the obstacle splats
+    // The press comes before the splats: a spawn clears the floor splats and, later, the obstacle ones.
+    Press();
+    if (play_ == Play::Flying) {
+      engine.GetInput().FeedPointerUp();
+      session_.Frame();
+    }
     AddSplats(splats);
     try {
       view_ = std::make_unique<OffscreenView>(engine, session_.Options().dataDir / "art");
     } catch (const std::exception& e) {
       glFailure_ = e.what();
     }
-    for (int i = 0; i < 30; ++i) {  // the trail fills; the start-up art and glyphs are uploaded
+    // The trail fills, the start-up art and glyphs are uploaded, and the aim goes once round the
+    // circle (every readout text and buffer size a frame can need has been seen).
+    for (int i = 0; i < 240; ++i) {
       Frame();
     }
   }
@@ -57,9 +68,15 @@ class BusyLevel {
   OffscreenView* View() { return view_.get(); }
   const std::string& GlFailure() const { return glFailure_; }
 
-  // The CPU part of a frame: input latched, the frame run, the draw list built.
+  // The CPU part of a frame: input latched (while aiming, the pointer a step further round a circle
+  // about the spawn point), the frame run, the draw list built.
   void Update() {
     Engine& engine = session_.GetEngine();
+    if (play_ == Play::Aiming) {
+      aimDegrees_ += 1.7f;
+      engine.GetInput().FeedPointerMove(
+          engine.MainCamera()->WorldToScreen(spawn_ + Rotate({1.2f, 0}, aimDegrees_)));
+    }
     engine.GetInput().BeginFrame();
     engine.RunFrame(1.0 / 60);
     if (view_ != nullptr) {
@@ -125,26 +142,28 @@ class BusyLevel {
     }
   }
 
-  void Shoot() {
+  // A press in the spawn area and a first drag.
+  void Press() {
     Engine& engine = session_.GetEngine();
     Input& input = engine.GetInput();
     const Camera& camera = *engine.MainCamera();
-    const Vec2 spawn = engine.Find("SpawnArea")->Position().xy();
-    input.FeedPointerDown(camera.WorldToScreen(spawn));
+    spawn_ = engine.Find("SpawnArea")->Position().xy();
+    input.FeedPointerDown(camera.WorldToScreen(spawn_));
     session_.Frame();
-    input.FeedPointerMove(camera.WorldToScreen(spawn + Vec2{0.6f, 1.4f}));
-    session_.Frame();
-    input.FeedPointerUp();
+    input.FeedPointerMove(camera.WorldToScreen(spawn_ + Vec2{0.6f, 1.4f}));
     session_.Frame();
   }
 
   GameSession session_;
+  Play play_;
+  Vec2 spawn_;
+  float aimDegrees_ = 0;
   std::unique_ptr<OffscreenView> view_;
   std::string glFailure_;
 };
 
 void BM_DrawCalls(benchmark::State& state) {
-  BusyLevel level(static_cast<int>(state.range(0)));
+  BusyLevel level(static_cast<int>(state.range(0)), Play::Aiming);
   if (level.View() == nullptr) {
     state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
     return;
@@ -162,7 +181,7 @@ BENCHMARK(BM_DrawCalls)->Arg(1000)->Unit(benchmark::kMillisecond);
 constexpr std::size_t kSubmitEvery = 20;
 
 void BM_FrameCpu(benchmark::State& state) {
-  BusyLevel level(static_cast<int>(state.range(0)));
+  BusyLevel level(static_cast<int>(state.range(0)), Play::Flying);
   std::vector<double> seconds;
   seconds.reserve(100000);
   for (auto _ : state) {
@@ -185,7 +204,7 @@ void BM_FrameCpu(benchmark::State& state) {
 BENCHMARK(BM_FrameCpu)->Arg(2000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 void BM_SteadyFrame(benchmark::State& state) {
-  BusyLevel level(static_cast<int>(state.range(0)));
+  BusyLevel level(static_cast<int>(state.range(0)), Play::Aiming);
   long long allocations = 0, uploads = 0, frames = 0;
   for (auto _ : state) {
     support::StartCountingAllocations();

@@ -43,7 +43,6 @@ class DesktopHost {
   void Frame(double seconds);
 
   GameSession& Session() { return *session_; }
-  GlContext& Context() { return *context_; }
   // Where the virtual screen lies in the window's drawable, as last drawn or resized.
   const PixelRect& Letterbox() const { return letterbox_; }
 

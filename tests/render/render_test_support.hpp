@@ -20,6 +20,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/draw_list_builder.hpp"
 #include "platform/render/glyph_cache.hpp"
+#include "platform/render/scene_renderer.hpp"
 #include "platform/render/texture_atlas.hpp"
 #include "platform/store_test_support.hpp"
 
@@ -58,12 +59,7 @@ struct CpuRenderer {
   CpuRenderer()
       : art(ArtLibrary::Load(kDataDir / "art")), atlas(2048), glyphs(atlas, log), builder(atlas, glyphs) {
     log.SetEcho(false);
-    std::vector<TextureAtlas::Picture> pictures;
-    for (const ArtImage& image : art.Images()) {
-      pictures.push_back({&image.name, image.width, image.height, image.rgba, image.sliceBorder});
-    }
-    std::vector<std::string> leftOut;
-    atlas.AddNamed(pictures, leftOut);
+    AddArt(atlas, art.Images(), log);
   }
   const DrawList& Build(Engine& engine, int targetHeight = 1920) {
     builder.Build(engine, targetHeight, list);

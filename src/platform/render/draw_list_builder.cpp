@@ -117,7 +117,8 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
 
   bool hasRect = false;
   for (const auto& component : object.Components()) {
-    const std::type_info& type = typeid(*component);
+    const Component& c = *component;
+    const std::type_info& type = typeid(c);
     if (type == typeid(Rigidbody2D)) {
       // A body moved by physics is drawn between its last two step poses; its subtree follows.
       toWorld = engine.GetPhysics().InterpolatedLocalToWorld(object);
@@ -129,7 +130,8 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
     if (!component->IsEnabled()) {
       continue;
     }
-    const std::type_info& type = typeid(*component);
+    const Component& c = *component;
+    const std::type_info& type = typeid(c);
     Item item{.depth = z, .sceneIndex = sceneIndex_++, .source = component.get(), .toWorld = toWorld};
     if (const auto* sprite = As<SpriteRenderer>(*component, type)) {
       if (sprite->color.a <= 0) {

@@ -8,29 +8,25 @@
 
 namespace ink {
 
-namespace {
-
-std::vector<TextureAtlas::Picture> Pictures(std::span<const ArtImage> art) {
+void AddArt(TextureAtlas& atlas, std::span<const ArtImage> art, Log& log) {
   std::vector<TextureAtlas::Picture> pictures;
   pictures.reserve(art.size());
   for (const ArtImage& image : art) {
     pictures.push_back({&image.name, image.width, image.height, image.rgba, image.sliceBorder});
   }
-  return pictures;
+  std::vector<std::string> leftOut;
+  atlas.AddNamed(pictures, leftOut);
+  for (const std::string& name : leftOut) {
+    log.Warning("Art \"" + name + "\" does not fit in the texture atlas; drawn as a white rectangle");
+  }
 }
-
-}  // namespace
 
 SceneRenderer::SceneRenderer(const SceneRendererDef& def, Log& log)
     : atlas_(def.atlasSize),
       glyphs_(atlas_, log, def.fonts),
       builder_(atlas_, glyphs_),
       gl_(def.isGles, def.atlasSize) {
-  std::vector<std::string> leftOut;
-  atlas_.AddNamed(Pictures(def.art), leftOut);
-  for (const std::string& name : leftOut) {
-    log.Warning("Art \"" + name + "\" does not fit in the texture atlas; drawn as a white rectangle");
-  }
+  AddArt(atlas_, def.art, log);
 }
 
 SceneRenderer::~SceneRenderer() = default;

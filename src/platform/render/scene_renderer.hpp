@@ -15,6 +15,9 @@ class Engine;
 class Log;
 struct ArtImage;
 
+// Places the art in the atlas; art that does not fit is reported to `log` (and draws white).
+void AddArt(TextureAtlas& atlas, std::span<const ArtImage> art, Log& log);
+
 struct SceneRendererDef {
   bool isGles = false;            // the kind of the current GL context
   std::span<const ArtImage> art;  // copied into the atlas at construction
@@ -43,7 +46,6 @@ class SceneRenderer {
   // Build, then Submit, filling `viewport`.
   void Draw(Engine& engine, const PixelRect& viewport, int drawableWidth, int drawableHeight);
 
-  const DrawList& List() const { return list_; }
   const RenderStats& LastFrame() const { return gl_.LastFrame(); }
   TextureAtlas& Atlas() { return atlas_; }
 
