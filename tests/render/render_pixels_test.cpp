@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
 #include "render/render_test_support.hpp"
 
@@ -187,6 +188,76 @@ TEST(RenderPixels, ScreenshotsOfTheRealGameLookLikeIt) {
   // The field's corner is a wall, darker than the field.
   const Color corner = picture.At(2, 2);
   EXPECT_LT(corner.r + corner.g + corner.b, kField.r + kField.g + kField.b - 0.3f);
+}
+
+TEST(RenderPixels, InTheGameSplatsStayOnTheirObstacleAndFloorSplatsOffIt) {
+  // Level 1: a shot from the spawn area at the first obstacle's centre splats it and the floor
+  // beside it; then the ball stops on a wall. The same frame drawn without one kind of splat shows
+  // what that kind adds: obstacle splats change pixels on the obstacle's body only, floor splats
+  // off it only.
+  HeadlessDriver driver(SessionOptions{.firstScene = "1"});
+  ASSERT_TRUE(driver.Start().ok);
+  Engine& engine = driver.GetEngine();
+  const Vec2 spawn = engine.Find("SpawnArea")->Position().xy();
+  const SceneObject& obstacle = *engine.Find("Obstacles")->Child(0);
+  const Vec2 aim = spawn + (obstacle.Position().xy() - spawn).Normalized();
+  const RunResult result = driver.Run(
+      "wait 1.2\npress " + std::to_string(spawn.x) + " " + std::to_string(spawn.y) + "\nframes 1\nmove " +
+          std::to_string(aim.x) + " " + std::to_string(aim.y) + "\nframes 3\nrelease\nwait 4\n",
+      "shot.script");
+  ASSERT_TRUE(result.ok) << result.message;
+  const std::vector<SceneObject*> obstacleSplats = engine.FindAllWithTag("ColorSplat");
+  const std::vector<SceneObject*> floorSplats = engine.FindAllWithTag("FloorColorSplat");
+  ASSERT_FALSE(obstacleSplats.empty()) << "the shot splatted no obstacle";
+  ASSERT_FALSE(floorSplats.empty());
+  std::string whyNot;
+  const auto view = MakeView(engine, whyNot);
+  if (view == nullptr) {
+    GTEST_SKIP() << whyNot;
+  }
+  const SceneObject& body = *obstacle.Child(0);
+  const Vec2 half = body.Get<SpriteRenderer>()->size * 0.5f;
+  // Where a point lies against the body, with a margin of two pixels at its anti-aliased edge.
+  const float margin = 2.0f / 192;  // world units
+  const auto side = [&](Vec2 world) {
+    const Vec2 p = body.InverseTransformPoint(world);
+    const Vec3 scale = body.LossyScale();
+    const float dx = (std::abs(p.x) - half.x) * scale.x, dy = (std::abs(p.y) - half.y) * scale.y;
+    return std::max(dx, dy) < -margin ? -1 : std::max(dx, dy) > margin ? 1 : 0;
+  };
+  const auto showing = [&](const std::vector<SceneObject*>& splats, bool isShown) {
+    for (SceneObject* splat : splats) {
+      splat->Get<SpriteRenderer>()->SetEnabled(isShown);
+    }
+  };
+  const Picture all = Capture(*view, engine);
+  // Compares `all` with the frame drawn without `splats` over their boxes: differences on the body
+  // (inside) and off it.
+  const auto differences = [&](const std::vector<SceneObject*>& splats, int& inside, int& outside) {
+    showing(splats, false);
+    const Picture without = Capture(*view, engine);
+    showing(splats, true);
+    inside = outside = 0;
+    for (const SceneObject* splat : splats) {
+      const Rect box = splat->Get<SpriteRenderer>()->Bounds();
+      for (float x = box.min.x; x <= box.max.x; x += 0.01f) {
+        for (float y = box.min.y; y <= box.max.y; y += 0.01f) {
+          if (!Near(all.AtWorld(engine, {x, y}), without.AtWorld(engine, {x, y}), 0.01f)) {
+            const int where = side({x, y});
+            inside += where < 0 ? 1 : 0;
+            outside += where > 0 ? 1 : 0;
+          }
+        }
+      }
+    }
+  };
+  int inside = 0, outside = 0;
+  differences(obstacleSplats, inside, outside);
+  EXPECT_GT(inside, 20) << "the obstacle splat shows on the obstacle";
+  EXPECT_EQ(outside, 0) << "obstacle splats change nothing off their obstacle";
+  differences(floorSplats, inside, outside);
+  EXPECT_GT(outside, 20) << "the floor splat shows on the floor";
+  EXPECT_EQ(inside, 0) << "floor splats change nothing on the obstacle";
 }
 
 TEST(RenderPixels, AScreenshotWithoutGlFailsAtItsLine) {
