@@ -188,6 +188,10 @@ TEST(RenderPixels, ScreenshotsOfTheRealGameLookLikeIt) {
   // The field's corner is a wall, darker than the field.
   const Color corner = picture.At(2, 2);
   EXPECT_LT(corner.r + corner.g + corner.b, kField.r + kField.g + kField.b - 0.3f);
+  // Every sprite the level names is in the art.
+  for (const TraceRecord& record : driver.Records()) {
+    EXPECT_EQ(record.value("message", "").find("is not in the art"), std::string::npos) << record.dump();
+  }
 }
 
 TEST(RenderPixels, InTheGameSplatsStayOnTheirObstacleAndFloorSplatsOffIt) {
