@@ -26,6 +26,9 @@ class TextureAtlas;
 //     RectTransform), sorted by sorting order, then depth (world z, farther first), then scene order;
 //  2. the UI: Images and Texts on RectTransforms, in scene order, over the whole world.
 // Objects moved by physics are drawn at their interpolated poses, and so is everything under them.
+// Components are recognised by their exact type (a subclass of SpriteRenderer is not drawn). Sliced
+// sprites keep their art's corners at `pixelsPerUnit`; a UI Image whose art has slice borders is
+// sliced too, at one art pixel per UI unit.
 //
 // Sprite masks. The masks that act on a sprite depend only on its sorting order, so the sorted world
 // falls into runs of sprites that share one set of masks. When a sprite with a mask interaction needs
