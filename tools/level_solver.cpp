@@ -2,8 +2,16 @@
 // press on the spawn area after the level's first second, a drag at the aim, the release) and
 // reports which of them win, how robust the winners are, and the hint to give.
 //
-//   level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] [--write-hints]
-//   level_solver [--data DIR] [--level N] --shot X Y DEGREES...  plays shots in turn, printing tracks
+//   level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] [--angle-step DEGREES]
+//                [--write-hints]
+//   level_solver [--data DIR] [--level N] [--screen WxH] --shot X Y DEGREES...  plays shots in turn,
+//                printing tracks
+//
+// Levels are played on the narrowest screen the game supports (1000x2320, the tallest ratio before
+// the disclaimer) unless --screen names another. The camera shows the same height on every screen and
+// a wall stops the ball, so a shot that wins there never touches a wall and wins on every wider
+// screen too. A level whose obstacles (over their whole path or turn), stars, goal or spawn area
+// reach into the walls of that screen is an error.
 //
 // Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
 // aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
@@ -12,7 +20,8 @@
 // The hint is the robust shot with the most winning neighbours on the search grid (the first such in
 // search order). --write-hints stores it in the level file as the object "HintPos": inactive, at the
 // press position, its local rotation the aim in degrees, referenced by the Obstacles'
-// SetUpEnvironment.hintPos. Exits 1 when a level has no robust solution, 2 on bad options.
+// SetUpEnvironment.hintPos. Exits 1 when a level has no robust solution or reaches into the walls,
+// 2 on bad options.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -31,6 +40,7 @@
 #include "core/game_values.hpp"
 #include "level/obstacle_manager.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -47,6 +57,7 @@ constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
 constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
 constexpr float kPi = 3.14159265f;
 constexpr double kTrackSeconds = 0.25;  // between two positions of a tracked shot
+constexpr ink::ScreenSize kNarrowestScreen{1000, 2320};
 
 struct Shot {
   ink::Vec2 position;  // world units
@@ -60,8 +71,8 @@ struct Shot {
 // session until a shot wins, since every spawning press restarts the attempt.
 class LevelPlayer {
  public:
-  LevelPlayer(std::filesystem::path dataDir, std::string level)
-      : options_{.dataDir = std::move(dataDir), .firstScene = std::move(level)} {
+  LevelPlayer(std::filesystem::path dataDir, std::string level, ink::ScreenSize screen)
+      : options_{.dataDir = std::move(dataDir), .screen = screen, .firstScene = std::move(level)} {
     Open();
     for (const ink::ObstacleManager* obstacle : Obstacles()) {
       isFreshPerShot_ =
@@ -72,6 +83,61 @@ class LevelPlayer {
   }
 
   const ink::Rect& SpawnArea() const { return spawnArea_; }
+
+  // The parts of the level that reach into a wall once the walls have slid into place: obstacles
+  // wherever their path or turn takes them, stars, the goal and the spawn area.
+  std::vector<std::string> PartsInTheWalls() {
+    const auto bounds = [&](const char* wall) {
+      return Engine().FindPath(wall)->Get<ink::Collider2D>()->Bounds();
+    };
+    const ink::Rect field{{bounds("/Walls/LeftWall").max.x, bounds("/Walls/BottomWall").max.y},
+                          {bounds("/Walls/RightWall").min.x, bounds("/Walls/TopWall").min.y}};
+    const auto inside = [&](const ink::Rect& r) {
+      return r.min.x >= field.min.x && r.min.y >= field.min.y && r.max.x <= field.max.x &&
+             r.max.y <= field.max.y;
+    };
+    std::vector<std::string> parts;
+    const auto check = [&](const char* path) {
+      const ink::SceneObject* object = Engine().FindPath(path);
+      if (object != nullptr && !inside(object->Get<ink::SpriteRenderer>()->Bounds())) {
+        parts.emplace_back(path);
+      }
+    };
+    check("/Goal");
+    check("/SpawnArea");
+    if (ink::SceneObject* stars = Engine().FindPath("/Stars")) {
+      for (std::size_t i = 0; i < stars->ChildCount(); ++i) {
+        if (!inside(stars->Child(i)->Get<ink::SpriteRenderer>()->Bounds())) {
+          parts.push_back("/Stars/" + stars->Child(i)->Name());
+        }
+      }
+    }
+    for (const ink::ObstacleManager* obstacle : Obstacles()) {
+      const ink::SceneObject& root = obstacle->Object();
+      const ink::SceneObject& body = *root.FindChild("Body");
+      const ink::Rect drawn = body.Get<ink::SpriteRenderer>()->Bounds();
+      ink::Rect reach = drawn;
+      if (obstacle->spinningObject) {
+        // Any turn: the circle through the drawn rectangle's corners about the obstacle's position.
+        const ink::Vec2 centre{root.Position().x, root.Position().y};
+        const ink::Vec3 scale = body.LossyScale();
+        const ink::Vec2 size = body.Get<ink::SpriteRenderer>()->size;
+        const float radius = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);
+        reach = {centre - ink::Vec2{radius, radius}, centre + ink::Vec2{radius, radius}};
+      }
+      if (obstacle->movingObject) {
+        const ink::Vec3 travel = obstacle->movePos - obstacle->startPos;
+        const ink::Rect far{reach.min + ink::Vec2{travel.x, travel.y},
+                            reach.max + ink::Vec2{travel.x, travel.y}};
+        reach = {{std::min(reach.min.x, far.min.x), std::min(reach.min.y, far.min.y)},
+                 {std::max(reach.max.x, far.max.x), std::max(reach.max.y, far.max.y)}};
+      }
+      if (!inside(reach)) {
+        parts.push_back("/Obstacles/" + root.Name());
+      }
+    }
+    return parts;
+  }
   long Frames() const { return frames_; }
 
   // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
@@ -144,6 +210,7 @@ class LevelPlayer {
 struct Options {
   std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;
   std::optional<int> level;
+  ink::ScreenSize screen = kNarrowestScreen;
   float step = 0.2f;
   float angleStep = 0.5f;
   bool isWritingHints = false;
@@ -151,7 +218,9 @@ struct Options {
 };
 
 struct Report {
-  long tried = 0;
+  std::vector<std::string> partsInTheWalls;
+  long searched = 0;  // shots of the search grid
+  long tried = 0;     // and of the robustness checks
   long solutions = 0;
   long robust = 0;
   std::optional<Shot> hint;
@@ -177,7 +246,13 @@ std::vector<float> Aims(float step) {
 
 Report Solve(const Options& options, const std::string& level) {
   const auto start = std::chrono::steady_clock::now();
-  LevelPlayer player(options.dataDir, level);
+  LevelPlayer player(options.dataDir, level, options.screen);
+  Report report;
+  report.partsInTheWalls = player.PartsInTheWalls();
+  for (const std::string& part : report.partsInTheWalls) {
+    std::fprintf(stderr, "level %s: %s reaches into the walls on a %dx%d screen\n", level.c_str(),
+                 part.c_str(), options.screen.width, options.screen.height);
+  }
   const ink::Rect area = player.SpawnArea();
   const int columns = std::max(1, static_cast<int>(std::floor(area.Size().x / options.step)) + 1);
   const int rows = std::max(1, static_cast<int>(std::floor(area.Size().y / options.step)) + 1);
@@ -190,11 +265,10 @@ Report Solve(const Options& options, const std::string& level) {
   };
   // wins[(row * columns + column) * aims + aim]
   std::vector<char> wins(static_cast<std::size_t>(columns) * rows * aims.size(), 0);
-  Report report;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       for (std::size_t aim = 0; aim < aims.size(); ++aim) {
-        ++report.tried;
+        ++report.searched;
         if (player.Wins({at(column, row), aims[aim]})) {
           wins[(static_cast<std::size_t>(row) * columns + column) * aims.size() + aim] = 1;
           ++report.solutions;
@@ -247,6 +321,7 @@ Report Solve(const Options& options, const std::string& level) {
       }
     }
   }
+  report.tried += report.searched;
   report.frames = player.Frames();
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return report;
@@ -308,6 +383,14 @@ int main(int argc, char** argv) {
       options.dataDir = argv[++i];
     } else if (arg == "--level" && hasValue) {
       options.level = std::stoi(argv[++i]);
+    } else if (arg == "--screen" && hasValue) {
+      char x = 0;
+      char rest = 0;
+      if (std::sscanf(argv[++i], "%d%c%d%c", &options.screen.width, &x, &options.screen.height, &rest) != 3 ||
+          x != 'x' || options.screen.width < 1 || options.screen.height < 1) {
+        std::fprintf(stderr, "--screen takes WIDTHxHEIGHT in pixels, as 1080x1920\n");
+        return 2;
+      }
     } else if (arg == "--step" && hasValue) {
       options.step = std::stof(argv[++i]);
     } else if (arg == "--angle-step" && hasValue) {
@@ -319,8 +402,8 @@ int main(int argc, char** argv) {
       options.isWritingHints = true;
     } else {
       std::fprintf(stderr,
-                   "usage: level_solver [--data DIR] [--level N] [--step UNITS] [--angle-step DEGREES] "
-                   "[--write-hints] [--shot X Y DEGREES]\n");
+                   "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
+                   "[--angle-step DEGREES] [--write-hints] [--shot X Y DEGREES]\n");
       return 2;
     }
   }
@@ -332,7 +415,7 @@ int main(int argc, char** argv) {
   try {
     if (!options.shots.empty()) {
       for (const int level : Levels(options)) {
-        LevelPlayer player(options.dataDir, std::to_string(level));
+        LevelPlayer player(options.dataDir, std::to_string(level), options.screen);
         for (const Shot& shot : options.shots) {
           std::printf("level %d: %s\n", level, player.Wins(shot, true) ? "won" : "lost");
         }
@@ -343,7 +426,7 @@ int main(int argc, char** argv) {
         "level  tried  solutions  robust  win-fraction  hint(x y degrees)  score  seconds  shots/s\n");
     for (const int level : Levels(options)) {
       const Report r = Solve(options, std::to_string(level));
-      const double fraction = static_cast<double>(r.solutions) / static_cast<double>(r.tried);
+      const double fraction = static_cast<double>(r.solutions) / static_cast<double>(r.searched);
       std::printf("%5d  %5ld  %9ld  %6ld  %12.4f  ", level, r.tried, r.solutions, r.robust, fraction);
       if (r.hint) {
         std::printf("%5.2f %5.2f %6.1f  %5d", r.hint->position.x, r.hint->position.y, r.hint->degrees,
@@ -353,6 +436,7 @@ int main(int argc, char** argv) {
       }
       std::printf("  %7.1f  %7.1f\n", r.seconds, static_cast<double>(r.tried) / r.seconds);
       std::fflush(stdout);
+      failures += r.partsInTheWalls.empty() ? 0 : 1;
       if (!r.hint) {
         std::fprintf(stderr, "level %d has no robust solution\n", level);
         ++failures;
