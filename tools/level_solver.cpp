@@ -39,6 +39,7 @@
 #include "app/game_session.hpp"
 #include "core/game_values.hpp"
 #include "level/obstacle_manager.hpp"
+#include "level/set_up_background_and_wall.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -80,6 +81,19 @@ class LevelPlayer {
     }
     const ink::Rect area = Engine().FindPath("/SpawnArea")->Get<ink::SpriteRenderer>()->Bounds();
     spawnArea_ = {area.min + ink::Vec2{kMargin, kMargin}, area.max - ink::Vec2{kMargin, kMargin}};
+    // The field inside the walls where they come to rest: each wall's box moved to its resting place.
+    const auto& walls = *Engine().FindPath("/Walls")->Get<ink::SetUpBackgroundAndWall>();
+    const auto resting = [&](const ink::ObjectRef& wall, const ink::Vec3& place) {
+      const ink::Rect box = wall->Get<ink::Collider2D>()->Bounds();
+      const ink::Vec2 shift{place.x - wall->Position().x, place.y - wall->Position().y};
+      return ink::Rect{box.min + shift, box.max + shift};
+    };
+    field_ = {
+        {resting(walls.leftWall, walls.leftPos).max.x, resting(walls.bottomWall, walls.bottomPos).max.y},
+        {resting(walls.rightWall, walls.rightPos).min.x, resting(walls.topWall, walls.topPos).min.y}};
+    const float ballRadius = Engine().FindPath("/Player")->Get<ink::Collider2D>()->Bounds().Size().x / 2;
+    ballField_ = {field_.min + ink::Vec2{ballRadius, ballRadius},
+                  field_.max - ink::Vec2{ballRadius, ballRadius}};
   }
 
   const ink::Rect& SpawnArea() const { return spawnArea_; }
@@ -87,14 +101,9 @@ class LevelPlayer {
   // The parts of the level that reach into a wall once the walls have slid into place: obstacles
   // wherever their path or turn takes them, stars, the goal and the spawn area.
   std::vector<std::string> PartsInTheWalls() {
-    const auto bounds = [&](const char* wall) {
-      return Engine().FindPath(wall)->Get<ink::Collider2D>()->Bounds();
-    };
-    const ink::Rect field{{bounds("/Walls/LeftWall").max.x, bounds("/Walls/BottomWall").max.y},
-                          {bounds("/Walls/RightWall").min.x, bounds("/Walls/TopWall").min.y}};
     const auto inside = [&](const ink::Rect& r) {
-      return r.min.x >= field.min.x && r.min.y >= field.min.y && r.max.x <= field.max.x &&
-             r.max.y <= field.max.y;
+      return r.min.x >= field_.min.x && r.min.y >= field_.min.y && r.max.x <= field_.max.x &&
+             r.max.y <= field_.max.y;
     };
     std::vector<std::string> parts;
     const auto check = [&](const char* path) {
@@ -115,11 +124,14 @@ class LevelPlayer {
     for (const ink::ObstacleManager* obstacle : Obstacles()) {
       const ink::SceneObject& root = obstacle->Object();
       const ink::SceneObject& body = *root.FindChild("Body");
-      const ink::Rect drawn = body.Get<ink::SpriteRenderer>()->Bounds();
-      ink::Rect reach = drawn;
+      // Where the obstacle starts: a moving one has already set off.
+      const ink::Vec3 start = obstacle->movingObject ? obstacle->startPos : root.Position();
+      const ink::Rect now = body.Get<ink::SpriteRenderer>()->Bounds();
+      const ink::Vec2 back{start.x - root.Position().x, start.y - root.Position().y};
+      ink::Rect reach{now.min + back, now.max + back};
       if (obstacle->spinningObject) {
         // Any turn: the circle through the drawn rectangle's corners about the obstacle's position.
-        const ink::Vec2 centre{root.Position().x, root.Position().y};
+        const ink::Vec2 centre{start.x, start.y};
         const ink::Vec3 scale = body.LossyScale();
         const ink::Vec2 size = body.Get<ink::SpriteRenderer>()->size;
         const float radius = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);
@@ -167,7 +179,10 @@ class LevelPlayer {
         session_.reset();  // the win plays out and loads the next level: no further attempt here
         return true;
       }
-      if (!ball.IsActiveInHierarchy() || body.Velocity() == ink::Vec2{0, 0}) {
+      // Out of the field: the walls are still sliding in at the first press, and the same shot fired
+      // later would meet them.
+      if (!ball.IsActiveInHierarchy() || body.Velocity() == ink::Vec2{0, 0} ||
+          !ballField_.Contains({ball.Position().x, ball.Position().y})) {
         return false;
       }
     }
@@ -204,6 +219,8 @@ class LevelPlayer {
   std::unique_ptr<ink::GameSession> session_;
   bool isFreshPerShot_ = false;
   ink::Rect spawnArea_{};
+  ink::Rect field_{};      // inside the walls at rest
+  ink::Rect ballField_{};  // where the ball's centre may go without touching them
   long frames_ = 0;
 };
 
