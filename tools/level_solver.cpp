@@ -3,7 +3,7 @@
 // reports which of them win, how robust the winners are, and the hint to give.
 //
 //   level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] [--angle-step DEGREES]
-//                [--write-hints]
+//                [--jobs J] [--write-hints]
 //   level_solver [--data DIR] [--level N] [--screen WxH] --shot X Y DEGREES...  plays shots in turn,
 //                printing tracks
 //
@@ -16,7 +16,9 @@
 // Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
 // aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
 // the aims snapping would turn into a multiple of 45. A winning shot is robust when it still wins
-// with the aim 0.5 degrees off either way and the position 0.05 units off along x or y either way.
+// with the aim 0.5 degrees off either way and the position 0.05 units off along x or y either way,
+// and, on a level whose obstacles spin or move, when it is fired 0.1 or 0.2 s later. --jobs shares
+// the search among that many worker processes (copies of this program run with --worker K/J).
 // The hint is the robust shot with the most winning neighbours on the search grid (the first such in
 // search order). --write-hints stores it in the level file as the object "HintPos": inactive, at the
 // press position, its local rotation the aim in degrees, referenced by the Obstacles'
@@ -24,22 +26,31 @@
 // 2 on bad options.
 #include <nlohmann/json.hpp>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_session.hpp"
 #include "core/game_values.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_background_and_wall.hpp"
+#include "platform/audio/clip_library.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -63,21 +74,25 @@ constexpr ink::ScreenSize kNarrowestScreen{1000, 2320};
 struct Shot {
   ink::Vec2 position;  // world units
   float degrees;       // counter-clockwise from +x
+  double delay = 0;    // seconds after kFirstPressAt that the press comes
 };
 
-// Plays shots on one level. Levels whose obstacles spin or move get a fresh session for every shot
-// (their obstacles carry on between attempts, so only a press at the level's own moment repeats what
-// a player sees), and so do levels with switch obstacles (after long runs of attempts in one session
-// their shots came out differently from the same shots in a fresh one); other levels reuse one
-// session until a shot wins, since every spawning press restarts the attempt.
+// Plays shots on one level, each in a fresh session, as a player's first shot after the level opens:
+// a session used for many attempts gave slightly different results for the same shot than a fresh
+// one (the physics world's history), and spinning and moving obstacles carry on between attempts.
 class LevelPlayer {
  public:
   LevelPlayer(std::filesystem::path dataDir, std::string level, ink::ScreenSize screen)
-      : options_{.dataDir = std::move(dataDir), .screen = screen, .firstScene = std::move(level)} {
+      : options_{.dataDir = std::move(dataDir),
+                 .screen = screen,
+                 .firstScene = std::move(level),
+                 .hasSoundOutput = false} {
+    // Made once: every fresh session shares them.
+    options_.clips =
+        std::make_shared<const ink::ClipLibrary>(ink::ClipLibrary::Load(options_.dataDir / "sounds"));
     Open();
     for (const ink::ObstacleManager* obstacle : Obstacles()) {
-      isFreshPerShot_ =
-          isFreshPerShot_ || obstacle->spinningObject || obstacle->movingObject || obstacle->switchObject;
+      hasMotion_ = hasMotion_ || obstacle->spinningObject || obstacle->movingObject;
     }
     const ink::Rect area = Engine().FindPath("/SpawnArea")->Get<ink::SpriteRenderer>()->Bounds();
     spawnArea_ = {area.min + ink::Vec2{kMargin, kMargin}, area.max - ink::Vec2{kMargin, kMargin}};
@@ -97,6 +112,8 @@ class LevelPlayer {
   }
 
   const ink::Rect& SpawnArea() const { return spawnArea_; }
+  // Some obstacle spins or moves: when a shot is released matters.
+  bool HasMotion() const { return hasMotion_; }
 
   // The parts of the level that reach into a wall once the walls have slid into place: obstacles
   // wherever their path or turn takes them, stars, the goal and the spawn area.
@@ -154,8 +171,9 @@ class LevelPlayer {
 
   // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
   bool Wins(const Shot& shot, bool track = false) {
-    if (session_ == nullptr || isFreshPerShot_) {
-      Open();
+    Open();
+    for (const double pressAt = Engine().Time() + shot.delay; Engine().Time() < pressAt;) {
+      Frame();
     }
     ink::Input& input = Engine().GetInput();
     const ink::Camera& camera = *Engine().MainCamera();
@@ -176,7 +194,6 @@ class LevelPlayer {
         std::printf("  %5.2f s  %6.2f %6.2f\n", t, ball.Position().x, ball.Position().y);
       }
       if (goal.hitGoal) {
-        session_.reset();  // the win plays out and loads the next level: no further attempt here
         return true;
       }
       // Out of the field: the walls are still sliding in at the first press, and the same shot fired
@@ -217,7 +234,7 @@ class LevelPlayer {
 
   ink::SessionOptions options_;
   std::unique_ptr<ink::GameSession> session_;
-  bool isFreshPerShot_ = false;
+  bool hasMotion_ = false;
   ink::Rect spawnArea_{};
   ink::Rect field_{};      // inside the walls at rest
   ink::Rect ballField_{};  // where the ball's centre may go without touching them
@@ -231,6 +248,8 @@ struct Options {
   float step = 0.2f;
   float angleStep = 0.5f;
   bool isWritingHints = false;
+  int jobs = 1;                                 // worker processes sharing the search
+  std::optional<std::pair<long, long>> worker;  // this process plays share K of J for its parent
   std::vector<Shot> shots;  // play only these, tracked, one after the other as a player would
 };
 
@@ -261,6 +280,179 @@ std::vector<float> Aims(float step) {
   return aims;
 }
 
+// The search: positions over the spawn area, each with every aim. Shot k is position k / aims, aim
+// k % aims; positions run row by row from the bottom left.
+struct Grid {
+  Grid(const ink::Rect& area, float step, float angleStep)
+      : area(area),
+        step(step),
+        columns(std::max(1, static_cast<int>(std::floor(area.Size().x / step)) + 1)),
+        rows(std::max(1, static_cast<int>(std::floor(area.Size().y / step)) + 1)),
+        aims(Aims(angleStep)) {}
+
+  long Size() const { return static_cast<long>(columns) * rows * static_cast<long>(aims.size()); }
+  // Centred in the area, rounded to the hundredth a level file keeps.
+  ink::Vec2 At(int column, int row) const {
+    const float x = area.Center().x + (column - (columns - 1) * 0.5f) * step;
+    const float y = area.Center().y + (row - (rows - 1) * 0.5f) * step;
+    return {std::round(x * 100) / 100, std::round(y * 100) / 100};
+  }
+  Shot ShotAt(long k) const {
+    const long n = static_cast<long>(aims.size());
+    const long position = k / n;
+    return {At(static_cast<int>(position % columns), static_cast<int>(position / columns)),
+            aims[static_cast<std::size_t>(k % n)]};
+  }
+  long Index(int column, int row, long aim) const {
+    return (static_cast<long>(row) * columns + column) * static_cast<long>(aims.size()) + aim;
+  }
+
+  ink::Rect area;
+  float step;
+  int columns;
+  int rows;
+  std::vector<float> aims;
+};
+
+// What became of a grid shot, one character each in a worker's output.
+constexpr char kLost = '0';
+constexpr char kWon = '1';
+constexpr char kRobust = '2';
+
+struct Played {
+  std::string outcomes;  // kLost, kWon or kRobust per shot played, in order
+  long tried = 0;        // shots played, the robustness checks included
+  long frames = 0;
+};
+
+// Plays the grid shots k = first, first + stride, ... and checks each winner's robustness: it must
+// still win with the aim kRobustDegrees off and the press kRobustOffset off along x or y, and on a
+// level with motion also when the press comes 0.1 or 0.2 s later.
+Played PlayShare(LevelPlayer& player, const Grid& grid, long first, long stride) {
+  Played played;
+  for (long k = first; k < grid.Size(); k += stride) {
+    const Shot shot = grid.ShotAt(k);
+    ++played.tried;
+    if (!player.Wins(shot)) {
+      played.outcomes += kLost;
+      continue;
+    }
+    std::vector<Shot> near{Shot{shot.position, shot.degrees - kRobustDegrees},
+                           Shot{shot.position, shot.degrees + kRobustDegrees},
+                           Shot{shot.position + ink::Vec2{-kRobustOffset, 0}, shot.degrees},
+                           Shot{shot.position + ink::Vec2{kRobustOffset, 0}, shot.degrees},
+                           Shot{shot.position + ink::Vec2{0, -kRobustOffset}, shot.degrees},
+                           Shot{shot.position + ink::Vec2{0, kRobustOffset}, shot.degrees}};
+    if (player.HasMotion()) {
+      near.push_back(Shot{shot.position, shot.degrees, 0.1});
+      near.push_back(Shot{shot.position, shot.degrees, 0.2});
+    }
+    bool isRobust = true;
+    for (const Shot& off : near) {
+      ++played.tried;
+      if (!player.Wins(off)) {
+        isRobust = false;
+        break;
+      }
+    }
+    played.outcomes += isRobust ? kRobust : kWon;
+  }
+  played.frames = player.Frames();
+  return played;
+}
+
+// Runs `jobs` copies of this program as workers (`--worker K/J`), each playing its share of the
+// grid, and joins their outcomes in grid order. The workers are started directly, with no shell.
+Played PlayInWorkers(const Options& options, const std::string& level, const Grid& grid) {
+  struct Worker {
+    pid_t pid = 0;
+    int output = -1;
+  };
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string screen =
+      std::to_string(options.screen.width) + "x" + std::to_string(options.screen.height);
+  std::vector<Worker> workers;
+  for (int k = 0; k < options.jobs; ++k) {
+    const std::vector<std::string> args{self,
+                                        "--data",
+                                        options.dataDir.string(),
+                                        "--level",
+                                        level,
+                                        "--screen",
+                                        screen,
+                                        "--step",
+                                        std::to_string(options.step),
+                                        "--angle-step",
+                                        std::to_string(options.angleStep),
+                                        "--worker",
+                                        std::to_string(k) + "/" + std::to_string(options.jobs)};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+      throw std::runtime_error("cannot make a pipe for a worker");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    Worker worker;
+    const int failed = posix_spawn(&worker.pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (failed != 0) {
+      close(pipeEnds[0]);
+      throw std::runtime_error("cannot start a worker: " + std::string(std::strerror(failed)));
+    }
+    worker.output = pipeEnds[0];
+    workers.push_back(worker);
+  }
+  // A worker writes "TRIED FRAMES\n" and then its outcomes. Each is read to its end in turn: the
+  // others wait on their full pipes meanwhile, which costs nothing as they finish at about the same time.
+  std::vector<Played> shares;
+  bool isComplete = true;
+  for (const Worker& worker : workers) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(worker.output, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno != EINTR) {
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    }
+    close(worker.output);
+    int status = 0;
+    waitpid(worker.pid, &status, 0);
+    Played share;
+    const std::size_t line = text.find('\n');
+    isComplete = isComplete && WIFEXITED(status) && WEXITSTATUS(status) == 0 && line != std::string::npos &&
+                 std::sscanf(text.c_str(), "%ld %ld", &share.tried, &share.frames) == 2;
+    if (line != std::string::npos) {
+      share.outcomes = text.substr(line + 1);
+    }
+    shares.push_back(std::move(share));
+  }
+  Played joined;
+  for (long k = 0; k < grid.Size(); ++k) {
+    const Played& share = shares[static_cast<std::size_t>(k % options.jobs)];
+    const auto at = static_cast<std::size_t>(k / options.jobs);
+    isComplete = isComplete && at < share.outcomes.size();
+    joined.outcomes += isComplete ? share.outcomes[at] : kLost;
+  }
+  if (!isComplete) {
+    throw std::runtime_error("a worker failed on level " + level);
+  }
+  for (const Played& share : shares) {
+    joined.tried += share.tried;
+    joined.frames += share.frames;
+  }
+  return joined;
+}
+
 Report Solve(const Options& options, const std::string& level) {
   const auto start = std::chrono::steady_clock::now();
   LevelPlayer player(options.dataDir, level, options.screen);
@@ -270,76 +462,41 @@ Report Solve(const Options& options, const std::string& level) {
     std::fprintf(stderr, "level %s: %s reaches into the walls on a %dx%d screen\n", level.c_str(),
                  part.c_str(), options.screen.width, options.screen.height);
   }
-  const ink::Rect area = player.SpawnArea();
-  const int columns = std::max(1, static_cast<int>(std::floor(area.Size().x / options.step)) + 1);
-  const int rows = std::max(1, static_cast<int>(std::floor(area.Size().y / options.step)) + 1);
-  const std::vector<float> aims = Aims(options.angleStep);
-  const auto at = [&](int column, int row) {
-    // Centred in the area, rounded to the hundredth a level file keeps.
-    const float x = area.Center().x + (column - (columns - 1) * 0.5f) * options.step;
-    const float y = area.Center().y + (row - (rows - 1) * 0.5f) * options.step;
-    return ink::Vec2{std::round(x * 100) / 100, std::round(y * 100) / 100};
-  };
-  // wins[(row * columns + column) * aims + aim]
-  std::vector<char> wins(static_cast<std::size_t>(columns) * rows * aims.size(), 0);
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      for (std::size_t aim = 0; aim < aims.size(); ++aim) {
-        ++report.searched;
-        if (player.Wins({at(column, row), aims[aim]})) {
-          wins[(static_cast<std::size_t>(row) * columns + column) * aims.size() + aim] = 1;
-          ++report.solutions;
-        }
-      }
-    }
-  }
+  const Grid grid(player.SpawnArea(), options.step, options.angleStep);
+  const Played played =
+      options.jobs > 1 ? PlayInWorkers(options, level, grid) : PlayShare(player, grid, 0, 1);
+  report.searched = grid.Size();
+  report.tried = played.tried;
+  report.frames = played.frames;
+  const long n = static_cast<long>(grid.aims.size());
   const auto won = [&](int column, int row, long aim) {
-    const long n = static_cast<long>(aims.size());
-    if (column < 0 || column >= columns || row < 0 || row >= rows) {
+    if (column < 0 || column >= grid.columns || row < 0 || row >= grid.rows) {
       return 0;
     }
-    aim = (aim % n + n) % n;
-    return static_cast<int>(wins[(static_cast<std::size_t>(row) * columns + column) * n + aim]);
+    return played.outcomes[static_cast<std::size_t>(grid.Index(column, row, (aim % n + n) % n))] != kLost ? 1
+                                                                                                          : 0;
   };
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      for (std::size_t aim = 0; aim < aims.size(); ++aim) {
-        if (won(column, row, static_cast<long>(aim)) == 0) {
-          continue;
-        }
-        const Shot shot{at(column, row), aims[aim]};
-        bool isRobust = true;
-        for (const Shot& near : {Shot{shot.position, shot.degrees - kRobustDegrees},
-                                 Shot{shot.position, shot.degrees + kRobustDegrees},
-                                 Shot{shot.position + ink::Vec2{-kRobustOffset, 0}, shot.degrees},
-                                 Shot{shot.position + ink::Vec2{kRobustOffset, 0}, shot.degrees},
-                                 Shot{shot.position + ink::Vec2{0, -kRobustOffset}, shot.degrees},
-                                 Shot{shot.position + ink::Vec2{0, kRobustOffset}, shot.degrees}}) {
-          ++report.tried;
-          if (!player.Wins(near)) {
-            isRobust = false;
-            break;
-          }
-        }
-        if (!isRobust) {
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int column = 0; column < grid.columns; ++column) {
+      for (long aim = 0; aim < n; ++aim) {
+        const char outcome = played.outcomes[static_cast<std::size_t>(grid.Index(column, row, aim))];
+        report.solutions += outcome != kLost ? 1 : 0;
+        if (outcome != kRobust) {
           continue;
         }
         ++report.robust;
         // The sweep's neighbours; a multiple of 45 (the first eight) counts the sweep's aims
         // around it only through its grid neighbours.
-        const long a = static_cast<long>(aim);
-        const int score = won(column - 1, row, a) + won(column + 1, row, a) + won(column, row - 1, a) +
-                          won(column, row + 1, a) + (aim >= 8 ? won(column, row, a - 1) : 0) +
-                          (aim >= 8 ? won(column, row, a + 1) : 0);
+        const int score = won(column - 1, row, aim) + won(column + 1, row, aim) + won(column, row - 1, aim) +
+                          won(column, row + 1, aim) + (aim >= 8 ? won(column, row, aim - 1) : 0) +
+                          (aim >= 8 ? won(column, row, aim + 1) : 0);
         if (!report.hint || score > report.hintScore) {
-          report.hint = shot;
+          report.hint = Shot{grid.At(column, row), grid.aims[static_cast<std::size_t>(aim)]};
           report.hintScore = score;
         }
       }
     }
   }
-  report.tried += report.searched;
-  report.frames = player.Frames();
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return report;
 }
@@ -417,19 +574,36 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (arg == "--write-hints") {
       options.isWritingHints = true;
+    } else if (arg == "--jobs" && hasValue) {
+      options.jobs = std::stoi(argv[++i]);
+    } else if (arg == "--worker" && hasValue) {
+      long k = 0;
+      long j = 0;
+      if (std::sscanf(argv[++i], "%ld/%ld", &k, &j) != 2 || k < 0 || j < 1 || k >= j) {
+        std::fprintf(stderr, "--worker takes K/J with 0 <= K < J\n");
+        return 2;
+      }
+      options.worker = std::pair{k, j};
     } else {
       std::fprintf(stderr,
                    "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
-                   "[--angle-step DEGREES] [--write-hints] [--shot X Y DEGREES]\n");
+                   "[--angle-step DEGREES] [--jobs J] [--write-hints] [--shot X Y DEGREES]\n");
       return 2;
     }
   }
-  if (options.step <= 0 || options.angleStep <= 0) {
-    std::fprintf(stderr, "--step and --angle-step must be positive\n");
+  if (options.step <= 0 || options.angleStep <= 0 || options.jobs < 1) {
+    std::fprintf(stderr, "--step, --angle-step and --jobs must be positive\n");
     return 2;
   }
   int failures = 0;
   try {
+    if (options.worker && options.level) {
+      LevelPlayer player(options.dataDir, std::to_string(*options.level), options.screen);
+      const Grid grid(player.SpawnArea(), options.step, options.angleStep);
+      const Played played = PlayShare(player, grid, options.worker->first, options.worker->second);
+      std::printf("%ld %ld\n%s", played.tried, played.frames, played.outcomes.c_str());
+      return 0;
+    }
     if (!options.shots.empty()) {
       for (const int level : Levels(options)) {
         LevelPlayer player(options.dataDir, std::to_string(level), options.screen);

@@ -40,7 +40,10 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   engine_->SetAnimations(animations_.get());
   engine_->SetStore(store_.get());
   engine_->SetTrace(options_.trace);
-  audio_ = std::make_unique<AudioSystem>(ClipLibrary::Load(options_.dataDir / "sounds"), engine_->GetLog());
+  audio_ = std::make_unique<AudioSystem>(
+      options_.clips ? options_.clips
+                     : std::make_shared<const ClipLibrary>(ClipLibrary::Load(options_.dataDir / "sounds")),
+      engine_->GetLog(), options_.hasSoundOutput);
   engine_->SetAudio(audio_.get());
   engine_->SetVibrator(options_.vibrator);
   if (options_.sceneFile) {

@@ -14,6 +14,7 @@ namespace ink {
 
 class AnimationLibrary;
 class AudioSystem;
+class ClipLibrary;
 class DataLibrary;
 struct SceneDef;
 class PrefStore;
@@ -36,6 +37,12 @@ struct SessionOptions {
   // The device's vibrator (the desktop run passes an SdlVibrator); null for none. Vibrations reach
   // the trace either way. Must outlive the session.
   Vibrator* vibrator = nullptr;
+  // False opens no sound output (sounds still reach the trace): for tools that run many short
+  // sessions, where opening and closing a device costs more than the session's play.
+  bool hasSoundOutput = true;
+  // The game's sounds, already synthesised, to share between sessions; none: the session makes its
+  // own from dataDir/sounds.
+  std::shared_ptr<const ClipLibrary> clips{};
 };
 
 // One running game: the component registry (engine and game types), the scene data, the preference

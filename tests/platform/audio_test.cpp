@@ -311,7 +311,8 @@ class AudioSourceTest : public ::testing::Test {
               R"({"duration": 0.1, "layers": [{"wave": "square", "frequency": 880}]})");
     engine.GetLog().SetEcho(false);
     engine.SetTrace(&trace);
-    audio = std::make_unique<AudioSystem>(ClipLibrary::Load(dir.Path()), engine.GetLog());
+    audio = std::make_unique<AudioSystem>(std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())),
+                                          engine.GetLog());
     engine.SetAudio(audio.get());
   }
 
@@ -490,7 +491,8 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
   {
     std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
     Engine engine{EngineDef{}};
-    audio = std::make_unique<AudioSystem>(ClipLibrary::Load(dir.Path()), engine.GetLog());
+    audio = std::make_unique<AudioSystem>(std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())),
+                                          engine.GetLog());
     engine.SetAudio(audio.get());
     AudioSource& source = engine.CreateObject("Speaker").Add<AudioSource>();
     source.SetClip("Tone");

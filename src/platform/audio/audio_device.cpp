@@ -7,7 +7,8 @@
 
 namespace ink {
 
-AudioDevice::AudioDevice(Log& log) : log_(log) {}
+AudioDevice::AudioDevice(Log& log, bool hasOutput)
+    : log_(log), state_(hasOutput ? State::Closed : State::Missing) {}
 
 AudioDevice::~AudioDevice() {
   if (state_ != State::Open) {

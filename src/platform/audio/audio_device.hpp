@@ -32,8 +32,9 @@ class AudioDevice {
     bool isLooping = false;
   };
 
-  // `log` receives the warning about a missing output; it must outlive every call.
-  explicit AudioDevice(Log& log);
+  // `log` receives the warning about a missing output; it must outlive every call. Without
+  // `hasOutput` nothing is ever opened: every call does nothing, and nothing is logged.
+  explicit AudioDevice(Log& log, bool hasOutput = true);
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
   // Stops everything and closes the device (a wave recording is complete after this).

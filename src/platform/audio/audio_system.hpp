@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "platform/audio/audio_device.hpp"
@@ -12,14 +13,17 @@ namespace ink {
 // it through; it must outlive the engine and every player.
 class AudioSystem {
  public:
-  // `log` receives the warning about a missing output; it must outlive every play.
-  AudioSystem(ClipLibrary clips, Log& log) : clips_(std::move(clips)), device_(log) {}
+  // `log` receives the warning about a missing output; it must outlive every play. Without
+  // `hasOutput` the game runs silent and opens no device.
+  // The clips may be shared with other systems (they are only read).
+  AudioSystem(std::shared_ptr<const ClipLibrary> clips, Log& log, bool hasOutput = true)
+      : clips_(std::move(clips)), device_(log, hasOutput) {}
 
-  const ClipLibrary& Clips() const { return clips_; }
+  const ClipLibrary& Clips() const { return *clips_; }
   AudioDevice& Device() { return device_; }
 
  private:
-  ClipLibrary clips_;
+  std::shared_ptr<const ClipLibrary> clips_;
   AudioDevice device_;
 };
 
