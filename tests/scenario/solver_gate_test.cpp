@@ -1,11 +1,14 @@
 // Every shipped level is won by its hint, played through the whole game by the driver: the press at
 // the level's "HintPos" marker after the first second, the drag at the marker's rotation (the aim the
 // level solver found, in degrees), the release; the level is then won and the next one loads, and
-// after the last level the finale opens.
+// after the last level the finale opens. It is played on the common 16:9 screen and on the narrowest
+// the game supports, where the walls come closest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/game_values.hpp"
@@ -25,15 +28,24 @@ std::vector<int> ShippedLevels() {
   return levels;
 }
 
-class SolverGateTest : public ::testing::TestWithParam<int> {
+struct Screen {
+  const char* name;
+  ScreenSize size;
+};
+constexpr Screen kScreens[] = {{"Wide", {1080, 1920}}, {"Narrow", {1000, 2320}}};
+void PrintTo(const Screen& screen, std::ostream* out) {
+  *out << screen.size.width << "x" << screen.size.height;
+}
+
+class SolverGateTest : public ::testing::TestWithParam<std::tuple<int, Screen>> {
  protected:
   void SetUp() override { GameValues::ResetForNewRun(); }
 };
 
 TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {
-  const int level = GetParam();
+  const auto [level, screen] = GetParam();
   const bool isLast = !std::filesystem::exists(kLevels / (std::to_string(level + 1) + ".json"));
-  Scenario game(SessionOptions{.firstScene = std::to_string(level)});
+  Scenario game(SessionOptions{.screen = screen.size, .firstScene = std::to_string(level)});
   ASSERT_TRUE(game.Run("frames 1"));
   SceneObject* marker = game.GetEngine().FindPath("/HintPos");
   ASSERT_NE(marker, nullptr) << "the level has no hint";
@@ -49,9 +61,12 @@ TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {
   EXPECT_EQ(game.Driver().Session().Store().GetInt("LevelReached"), isLast ? level : level + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, SolverGateTest, ::testing::ValuesIn(ShippedLevels()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Level" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Shipped, SolverGateTest,
+                         ::testing::Combine(::testing::ValuesIn(ShippedLevels()),
+                                            ::testing::ValuesIn(kScreens)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Screen>>& info) {
+                           return "Level" + std::to_string(std::get<0>(info.param)) + "On" +
+                                  std::get<1>(info.param).name;
                          });
 
 }  // namespace
