@@ -358,6 +358,20 @@ TEST_F(AudioSourceTest, WithoutASoundSystemPlaysAreStillReported) {
   EXPECT_TRUE(trace.warnings.empty());
 }
 
+TEST_F(AudioSourceTest, ASystemWithoutOutputOpensNothingAndWarnsOfNothingButPlaysAreReported) {
+  auto silent = std::make_unique<AudioSystem>(
+      std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())), engine.GetLog(), false);
+  engine.SetAudio(silent.get());
+  audio = std::move(silent);
+  AudioSource& source = Player("Tone");
+  source.Play();
+  source.PlayOneShot();
+  EXPECT_EQ(trace.calls.size(), 2u);
+  EXPECT_FALSE(audio->Device().IsOpen());
+  EXPECT_EQ(audio->Device().PlayingVoiceCount(), 0);
+  EXPECT_TRUE(trace.warnings.empty());
+}
+
 TEST_F(AudioSourceTest, IsPlayingFollowsTheGameClock) {
   AudioSource& source = Player("Tone");  // 0.5 s
   EXPECT_FALSE(source.IsPlaying());
