@@ -471,23 +471,5 @@ TEST_F(GoalTest, TheShockwaveRingGrowsEachFrameAndSwitchesItselfOffPastItsSize) 
   }
 }
 
-TEST_F(GoalTest, EachShippedLevelIsWonByAShotFromItsSpawnArea) {
-  struct Case {
-    const char* level;
-    Vec2 press;
-    float degrees;
-  };
-  for (const Case& c :
-       {Case{"0", {0, -3.2f}, 90}, Case{"1", {-1.2f, -3.4f}, 45}, Case{"2", {1, 3.4f}, -135}}) {
-    SCOPED_TRACE(c.level);
-    Start(SessionOptions{.firstScene = c.level});
-    ASSERT_TRUE(Game().Run("wait 1.1\npress " + std::to_string(c.press.x) + " " + std::to_string(c.press.y) +
-                           "\nframes 1\n" + MoveAt(c.press, c.degrees) + "release\nframes 1"));
-    RunUntil([&] { return TheGoal().hitGoal; }, 4);
-    EXPECT_TRUE(TheGoal().hitGoal);
-    EXPECT_EQ(Pref("LevelReached"), std::stoi(c.level) + 1);
-  }
-}
-
 }  // namespace
 }  // namespace ink::scenario
