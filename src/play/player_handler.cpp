@@ -105,6 +105,9 @@ void PlayerHandler::Press() {
     RespawnPlayer({pos1, 0});
     if (Rigidbody2D* body = rb.Get()) {
       body->SetVelocity({});
+      // The last attempt's contacts can leave a trace of spin (rounding in the contact impulses);
+      // without this the same shot could come out differently from one attempt to the next.
+      body->SetAngularVelocity(0);
     }
   } else if (!canSpawn && canShoot && !PressedCanvas(pos1) && noSpawnCrossTemplate) {
     SceneObject& cross = Instantiate(GetEngine(), noSpawnCrossTemplate, {pos1, 0}, 0, nullptr);

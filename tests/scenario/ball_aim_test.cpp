@@ -198,6 +198,17 @@ TEST_F(BallAimTest, FlyingBallKeepsExactlyTheHeldSpeedUntilItStops) {
   EXPECT_GT(flyingFrames, 60);
 }
 
+TEST_F(BallAimTest, ASpawningPressStopsTheBallsSpinAsWellAsItsFlight) {
+  // Contacts round a little spin into a flying ball; a new attempt must start from none, or the same
+  // shot could end differently from one attempt to the next.
+  ASSERT_TRUE(game.Run(kPlace + MoveAt(kSpawn, 63) + "release\nframes 5"));
+  auto& body = game.ComponentAt<Rigidbody2D>("/Player");
+  body.SetAngularVelocity(0.01f);
+  ASSERT_TRUE(game.Run("press 0 -3.2\nframes 1"));
+  EXPECT_EQ(body.Velocity(), (Vec2{0, 0}));
+  EXPECT_EQ(body.AngularVelocity(), 0.0f);
+}
+
 TEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
   ASSERT_TRUE(game.Run("wait 1.1"));
   GameValues::Instance().menuIsUp = true;
