@@ -131,14 +131,18 @@ TEST_F(EnvironmentTest, TheCompanionOutgrowsTheBodyAndMovesOnlyBesideAPolygonBod
 }
 
 TEST_F(EnvironmentTest, BoughtHintsAreReappliedOnlyOnTheFurthestLevelReached) {
-  // Level 1 with a position marker; its spawn area is 2 x 1.6 at (-1.2, -3.4) of its own, and the whole
-  // field inside the walls (0.4 thick) is 5.225 x 9.6 at the origin.
+  // Level 1 with a position marker and a spawn area of 2 x 1.6 at (-1.2, -3.4); the whole field
+  // inside the walls (0.4 thick) is 5.225 x 9.6 at the origin.
   ScratchLevels levels;
   levels.Write(1,
                {.roots = {R"({"name": "HintMarker", "active": false})"}, .more = [](nlohmann::json& level) {
                   for (nlohmann::json& object : level["objects"]) {
                     if (object.value("name", "") == "Obstacles") {
                       object["components"][0]["hintPos"] = "/HintMarker";
+                    }
+                    if (object.value("prefab", "") == "SpawnArea") {
+                      object["position"] = {-1.2, -3.4, 1};
+                      object["components"] = R"([{"type": "SpriteRenderer", "size": [2, 1.6]}])"_json;
                     }
                   }
                 }});
