@@ -34,6 +34,9 @@ constexpr float kWeakPush = 30;
 constexpr int kVibrateMilliseconds = 15;
 constexpr int kCoins = 10;
 constexpr int kBigCoins = 25;  // for every tenth level
+// The coins rise 1.15 units over the goal ("CoinsRise"); a goal higher than this has no room for
+// that under the top wall, so its coins sink below it instead ("CoinsSink").
+constexpr float kCoinsSinkAbove = 3.2f;
 constexpr Vec3 kChargingParticleScale{0.5f, 0.5f, 1};
 const Color kOnSpawnAreaColor = Color::FromBytes(195, 220, 198, 255);
 const Color kClosedColor{1, 1, 1, 1};
@@ -284,7 +287,13 @@ Routine Goal::SendShockWave() {
   }
   if (wonLevelForFirstTime && !tutorialLevel) {
     Play(wonBigCoins ? "WinCoinsBig" : "WinCoins");
-    SetActive(wonBigCoins ? goalCoinsBig : goalCoins, true);
+    const ObjectRef& coins = wonBigCoins ? goalCoinsBig : goalCoins;
+    SetActive(coins, true);
+    if (Object().Position().y > kCoinsSinkAbove && coins) {
+      if (auto* animator = coins->Get<Animator>()) {
+        animator->Play("CoinsSink");
+      }
+    }
   }
   if (const SetUpEnvironment* environment = obstaclesList.Get()) {
     for (const ObjectRef& ref : environment->obstacles) {

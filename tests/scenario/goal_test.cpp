@@ -13,6 +13,7 @@
 #include "core/scene_fader.hpp"
 #include "environment_levels.hpp"
 #include "level/obstacle_manager.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/particle_emitter.hpp"
@@ -186,6 +187,24 @@ TEST_F(GoalTest, TheFirstWinOfALevelPaysItsCoinsAndOpensTheNextLevel) {
     EXPECT_TRUE(SoundTimes(c.reward == 25 ? "WinCoins" : "WinCoinsBig").empty());
     ASSERT_TRUE(Game().Run("wait 2.8\nexpect scene " + std::string(c.next)));
     EXPECT_EQ(Pref("LevelReached"), 10);
+  }
+}
+
+TEST_F(GoalTest, TheCoinsRiseOverALowGoalAndSinkUnderOneNearTheTopWall) {
+  struct Case {
+    float goalY;
+    const char* state;
+    float endY;  // the coins' height over the goal when they fade
+  };
+  for (const Case& c : {Case{1, "CoinsRise", 1.15f}, Case{4, "CoinsSink", -1.15f}}) {
+    SCOPED_TRACE(c.goalY);
+    Load(3, {.goal = Vec2{0.5f, c.goalY}}, "pref set LevelReached 3\n");
+    EnterGoal();
+    ASSERT_TRUE(Game().Run("wait 2.05"));
+    ASSERT_TRUE(IsActive("/Goal/GoalCoins"));
+    EXPECT_EQ(Game().ComponentAt<Animator>("/Goal/GoalCoins").CurrentState(), c.state);
+    ASSERT_TRUE(Game().Run("wait 1.6"));
+    EXPECT_NEAR(Game().Object("/Goal/GoalCoins").LocalPosition().y, c.endY, 1e-3f);
   }
 }
 
