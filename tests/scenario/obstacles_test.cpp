@@ -172,9 +172,13 @@ TEST_F(ObstaclesTest, WeakObstacleTurnsSolidWhenCrossedOnlyWithTheFingerUp) {
     EXPECT_EQ(Obstacle("W").hasAppeared, c.turnsSolid);
     EXPECT_EQ(Obstacle("W").GetIsWeak(), !c.turnsSolid);
     EXPECT_EQ(Played("W"), c.turnsSolid ? States{"GoStrongAnim"} : States{});
+    EXPECT_EQ(Game().Object("/Obstacles/W/Body/SolidLook").IsActiveSelf(), c.turnsSolid)
+        << "a solid weak obstacle looks solid";
 
     ASSERT_TRUE(Game().Run("release\nwait 0.5"));
     ASSERT_TRUE(Respawn());
+    ASSERT_TRUE(Game().Run("wait 0.3"));
+    EXPECT_FALSE(Game().Object("/Obstacles/W/Body/SolidLook").IsActiveSelf());
     EXPECT_TRUE(BodyCollider("W").IsTrigger()) << "passable again after the reset";
     EXPECT_TRUE(Obstacle("W").GetIsWeak());
     EXPECT_TRUE(Obstacle("W").currentInvisObject);
