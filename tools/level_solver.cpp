@@ -67,7 +67,6 @@ constexpr float kAimLength = 1;         // world units dragged from the press po
 constexpr float kSnapWindow = 2.5f;     // degrees around a multiple of 45 that snap to it
 constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
 constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
-constexpr float kPi = 3.14159265f;
 constexpr double kTrackSeconds = 0.25;  // between two positions of a tracked shot
 constexpr ink::ScreenSize kNarrowestScreen{1000, 2320};
 
@@ -167,7 +166,6 @@ class LevelPlayer {
     }
     return parts;
   }
-  long Frames() const { return frames_; }
 
   // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
   bool Wins(const Shot& shot, bool track = false) {
@@ -177,7 +175,7 @@ class LevelPlayer {
     }
     ink::Input& input = Engine().GetInput();
     const ink::Camera& camera = *Engine().MainCamera();
-    const float radians = shot.degrees * kPi / 180;
+    const float radians = shot.degrees * ink::kPi / 180;
     input.FeedPointerDown(camera.WorldToScreen(shot.position));
     Frame();
     input.FeedPointerMove(camera.WorldToScreen(
@@ -208,10 +206,7 @@ class LevelPlayer {
 
  private:
   ink::Engine& Engine() { return session_->GetEngine(); }
-  void Frame() {
-    session_->Frame();
-    ++frames_;
-  }
+  void Frame() { session_->Frame(); }
   void Open() {
     ink::GameValues::ResetForNewRun();
     session_.reset();
@@ -238,7 +233,6 @@ class LevelPlayer {
   ink::Rect spawnArea_{};
   ink::Rect field_{};      // inside the walls at rest
   ink::Rect ballField_{};  // where the ball's centre may go without touching them
-  long frames_ = 0;
 };
 
 struct Options {
@@ -262,7 +256,6 @@ struct Report {
   std::optional<Shot> hint;
   int hintScore = 0;  // winning grid neighbours of the hint
   double seconds = 0;
-  long frames = 0;
 };
 
 // The aims of the search, in order: the multiples of 45, then the sweep outside the snap windows.
@@ -322,7 +315,6 @@ constexpr char kRobust = '2';
 struct Played {
   std::string outcomes;  // kLost, kWon or kRobust per shot played, in order
   long tried = 0;        // shots played, the robustness checks included
-  long frames = 0;
 };
 
 // Plays the grid shots k = first, first + stride, ... and checks each winner's robustness: it must
@@ -357,7 +349,6 @@ Played PlayShare(LevelPlayer& player, const Grid& grid, long first, long stride)
     }
     played.outcomes += isRobust ? kRobust : kWon;
   }
-  played.frames = player.Frames();
   return played;
 }
 
@@ -411,44 +402,45 @@ Played PlayInWorkers(const Options& options, const std::string& level, const Gri
     worker.output = pipeEnds[0];
     workers.push_back(worker);
   }
-  // A worker writes "TRIED FRAMES\n" and then its outcomes. Each is read to its end in turn: the
-  // others wait on their full pipes meanwhile, which costs nothing as they finish at about the same time.
+  // A worker writes "TRIED\n" and then one outcome per shot of its share. Each is read to its end in
+  // turn: the others wait on their full pipes meanwhile, which costs nothing as they finish at about
+  // the same time.
   std::vector<Played> shares;
   bool isComplete = true;
-  for (const Worker& worker : workers) {
+  for (std::size_t k = 0; k < workers.size(); ++k) {
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(worker.output, buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno != EINTR) {
+    for (ssize_t n; (n = read(workers[k].output, buffer, sizeof buffer)) != 0;) {
+      if (n > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+      } else if (errno != EINTR) {
         break;
       }
-      text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     }
-    close(worker.output);
+    close(workers[k].output);
     int status = 0;
-    waitpid(worker.pid, &status, 0);
+    waitpid(workers[k].pid, &status, 0);
     Played share;
     const std::size_t line = text.find('\n');
+    const long shareSize = (grid.Size() - static_cast<long>(k) + options.jobs - 1) / options.jobs;
     isComplete = isComplete && WIFEXITED(status) && WEXITSTATUS(status) == 0 && line != std::string::npos &&
-                 std::sscanf(text.c_str(), "%ld %ld", &share.tried, &share.frames) == 2;
-    if (line != std::string::npos) {
+                 std::sscanf(text.c_str(), "%ld", &share.tried) == 1 &&
+                 static_cast<long>(text.size() - line - 1) == shareSize;
+    if (isComplete) {
       share.outcomes = text.substr(line + 1);
     }
     shares.push_back(std::move(share));
   }
-  Played joined;
-  for (long k = 0; k < grid.Size(); ++k) {
-    const Played& share = shares[static_cast<std::size_t>(k % options.jobs)];
-    const auto at = static_cast<std::size_t>(k / options.jobs);
-    isComplete = isComplete && at < share.outcomes.size();
-    joined.outcomes += isComplete ? share.outcomes[at] : kLost;
-  }
   if (!isComplete) {
     throw std::runtime_error("a worker failed on level " + level);
   }
+  Played joined;
+  for (long k = 0; k < grid.Size(); ++k) {
+    joined.outcomes += shares[static_cast<std::size_t>(k % options.jobs)]
+                           .outcomes[static_cast<std::size_t>(k / options.jobs)];
+  }
   for (const Played& share : shares) {
     joined.tried += share.tried;
-    joined.frames += share.frames;
   }
   return joined;
 }
@@ -467,7 +459,6 @@ Report Solve(const Options& options, const std::string& level) {
       options.jobs > 1 ? PlayInWorkers(options, level, grid) : PlayShare(player, grid, 0, 1);
   report.searched = grid.Size();
   report.tried = played.tried;
-  report.frames = played.frames;
   const long n = static_cast<long>(grid.aims.size());
   const auto won = [&](int column, int row, long aim) {
     if (column < 0 || column >= grid.columns || row < 0 || row >= grid.rows) {
@@ -601,7 +592,7 @@ int main(int argc, char** argv) {
       LevelPlayer player(options.dataDir, std::to_string(*options.level), options.screen);
       const Grid grid(player.SpawnArea(), options.step, options.angleStep);
       const Played played = PlayShare(player, grid, options.worker->first, options.worker->second);
-      std::printf("%ld %ld\n%s", played.tried, played.frames, played.outcomes.c_str());
+      std::printf("%ld\n%s", played.tried, played.outcomes.c_str());
       return 0;
     }
     if (!options.shots.empty()) {
