@@ -17,7 +17,7 @@ void BM_SteadyStateFrame(benchmark::State& state) {
   for (int i = 0; i < 80; ++i) {  // past the first second: the ball accepts presses
     session.Frame();
   }
-  Input& input = session.GetEngine().GetInput();
+  Input& input = session.GetEngine().Get<Input>();
   const Camera& camera = *session.GetEngine().MainCamera();
   const auto press = [&](Vec2 world, bool down) {
     const Vec2 px = camera.WorldToScreen(world);

@@ -1,10 +1,10 @@
 // Parse and instantiate a level scene with its prefabs, from files, as a scene change does.
 #include <benchmark/benchmark.h>
 
-#include "core/game_components.hpp"
+#include "app/component_types.hpp"
+#include "app/engine_systems.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/registry.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 
@@ -28,9 +28,10 @@ void BM_ParseAndInstantiateLevel(benchmark::State& state) {
   for (auto _ : state) {
     DataLibrary library(INK_SOURCE_DATA_DIR, registry);
     Engine engine(EngineDef{});
+    InstallPlatformSystems(engine);
     engine.GetLog().SetEcho(false);
     engine.SetSceneSource(&library);
-    engine.SetStore(store.get());
+    engine.Lend(*store);
     engine.LoadSceneNow(scene);
     benchmark::DoNotOptimize(engine.Roots().size());
   }
@@ -50,9 +51,10 @@ void BM_InstantiateCachedLevel(benchmark::State& state) {
   auto store = PrefStore::InMemory(log);
   DataLibrary library(INK_SOURCE_DATA_DIR, registry);
   Engine engine(EngineDef{});
+  InstallPlatformSystems(engine);
   engine.GetLog().SetEcho(false);
   engine.SetSceneSource(&library);
-  engine.SetStore(store.get());
+  engine.Lend(*store);
   for (auto _ : state) {
     engine.LoadSceneNow("0");
     benchmark::DoNotOptimize(engine.Roots().size());

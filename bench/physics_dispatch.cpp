@@ -17,7 +17,6 @@
 
 #include "../tests/scenario/contacts_obstacles.hpp"
 #include "app/game_session.hpp"
-#include "core/game_values.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "play/player_collision_handler.hpp"
 
@@ -33,7 +32,6 @@ constexpr Vec2 kBallVelocity{2.4f, 3.2f};  // speed 4, as the game holds it
 // no wall ends the shot) and sixteen turned squares inside; the ball flying.
 std::unique_ptr<GameSession> MakeLevel() {
   setenv("ALSOFT_DRIVERS", "null", 0);
-  GameValues::ResetForNewRun();
   auto session = std::make_unique<GameSession>(SessionOptions{.firstScene = "0"});
   Engine& engine = session->GetEngine();
   engine.GetLog().SetEcho(false);
@@ -91,7 +89,7 @@ void RunGameSteps(benchmark::State& state, bool isPainting) {
   if (!isPainting) {
     engine.Find("Player")->Get<PlayerCollisionHandler>()->rb = {};
   }
-  PhysicsWorld& physics = engine.GetPhysics();
+  PhysicsWorld& physics = engine.Get<PhysicsWorld>();
   std::size_t contacts = 0;  // each obstacle contact leaves one floor splat
   int steps = 0;
   for (auto _ : state) {

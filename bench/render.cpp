@@ -48,7 +48,7 @@ class BusyLevel {
     // The press comes before the splats: a spawn clears the floor splats and, later, the obstacle ones.
     Press();
     if (play_ == Play::Flying) {
-      engine.GetInput().FeedPointerUp();
+      engine.Get<Input>().FeedPointerUp();
       session_.Frame();
     }
     AddSplats(splats);
@@ -74,10 +74,10 @@ class BusyLevel {
     Engine& engine = session_.GetEngine();
     if (play_ == Play::Aiming) {
       aimDegrees_ += 1.7f;
-      engine.GetInput().FeedPointerMove(
+      engine.Get<Input>().FeedPointerMove(
           engine.MainCamera()->WorldToScreen(spawn_ + Rotate({1.2f, 0}, aimDegrees_)));
     }
-    engine.GetInput().BeginFrame();
+    engine.Get<Input>().BeginFrame();
     engine.RunFrame(1.0 / 60);
     if (view_ != nullptr) {
       view_->Renderer().Build(engine, view_->Height());
@@ -145,7 +145,7 @@ class BusyLevel {
   // A press in the spawn area and a first drag.
   void Press() {
     Engine& engine = session_.GetEngine();
-    Input& input = engine.GetInput();
+    Input& input = engine.Get<Input>();
     const Camera& camera = *engine.MainCamera();
     spawn_ = engine.Find("SpawnArea")->Position().xy();
     input.FeedPointerDown(camera.WorldToScreen(spawn_));

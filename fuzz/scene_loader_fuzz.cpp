@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/component_types.hpp"
+#include "app/engine_systems.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/data/registry.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/scene/engine.hpp"
 
 namespace {
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ink::SceneDef scene =
         fixture.library.ParseScene(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
     ink::Engine engine{ink::EngineDef{}};
+    ink::InstallPlatformSystems(engine);
     engine.GetLog().SetEcho(false);
     ink::InstantiateScene(engine, scene);
   } catch (const ink::DataError&) {

@@ -47,7 +47,6 @@
 #include <vector>
 
 #include "app/game_session.hpp"
-#include "core/game_values.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_background_and_wall.hpp"
 #include "platform/audio/clip_library.hpp"
@@ -173,7 +172,7 @@ class LevelPlayer {
     for (const double pressAt = Engine().Time() + shot.delay; Engine().Time() < pressAt;) {
       Frame();
     }
-    ink::Input& input = Engine().GetInput();
+    ink::Input& input = Engine().Get<ink::Input>();
     const ink::Camera& camera = *Engine().MainCamera();
     const float radians = shot.degrees * ink::kPi / 180;
     input.FeedPointerDown(camera.WorldToScreen(shot.position));
@@ -208,7 +207,6 @@ class LevelPlayer {
   ink::Engine& Engine() { return session_->GetEngine(); }
   void Frame() { session_->Frame(); }
   void Open() {
-    ink::GameValues::ResetForNewRun();
     session_.reset();
     session_ = std::make_unique<ink::GameSession>(options_);
     while (Engine().Time() < kFirstPressAt) {

@@ -105,7 +105,7 @@ Vec2 DesktopHost::WindowToScreen(float x, float y) const {
 
 bool DesktopHost::HandleEvent(const SDL_Event& event) {
   Engine& engine = session_->GetEngine();
-  Input& input = engine.GetInput();
+  Input& input = engine.Get<Input>();
   int windowW = 0, windowH = 0;
   SDL_GetWindowSize(context_->Window(), &windowW, &windowH);
   switch (event.type) {
@@ -209,7 +209,7 @@ bool DesktopHost::HandleEvent(const SDL_Event& event) {
 
 void DesktopHost::Frame(double seconds) {
   Engine& engine = session_->GetEngine();
-  engine.GetInput().BeginFrame();
+  engine.Get<Input>().BeginFrame();
   engine.RunFrame(std::clamp(seconds, 0.0, kMaxFrameSeconds));  // the draw hook draws
   context_->SwapBuffers();
 }

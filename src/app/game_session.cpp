@@ -4,14 +4,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/game_components.hpp"
+#include "app/component_types.hpp"
+#include "app/engine_systems.hpp"
 #include "core/game_values.hpp"
 #include "platform/anim/animation_library.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/store/pref_store.hpp"
 
 namespace ink {
@@ -20,7 +20,6 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   if (options_.fps < 1) {
     throw std::invalid_argument("frames per second must be 1 or more, got " + std::to_string(options_.fps));
   }
-  GameValues::ResetForNewRun();  // a session is one run of the app
   RegisterPlatformComponents(registry_);
   RegisterGameComponents(registry_);
   library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
@@ -37,15 +36,19 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
 
   engine_ = std::make_unique<Engine>(EngineDef{.screen = options_.screen, .randomSeed = options_.seed});
   engine_->SetSceneSource(library_.get());
-  engine_->SetAnimations(animations_.get());
-  engine_->SetStore(store_.get());
   engine_->SetTrace(options_.trace);
+  InstallPlatformSystems(*engine_);
+  engine_->Lend(*animations_);
+  engine_->Lend(*store_);
   audio_ = std::make_unique<AudioSystem>(
       options_.clips ? options_.clips
                      : std::make_shared<const ClipLibrary>(ClipLibrary::Load(options_.dataDir / "sounds")),
       engine_->GetLog(), options_.hasSoundOutput);
-  engine_->SetAudio(audio_.get());
-  engine_->SetVibrator(options_.vibrator);
+  engine_->Lend(*audio_);
+  if (options_.vibrator != nullptr) {
+    engine_->Lend(*options_.vibrator);
+  }
+  engine_->Add(std::make_unique<GameValues>());  // the game's state starts afresh with the session
   if (options_.sceneFile) {
     std::ifstream file(*options_.sceneFile, std::ios::binary);
     std::stringstream text;
@@ -68,7 +71,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
 GameSession::~GameSession() = default;
 
 void GameSession::Frame() {
-  engine_->GetInput().BeginFrame();
+  engine_->Get<Input>().BeginFrame();
   engine_->RunFrame(FrameSeconds());
 }
 

@@ -47,7 +47,7 @@ struct SessionOptions {
 
 // One running game: the component registry (engine and game types), the scene data, the preference
 // store and the engine, wired together, with the first scene loaded. The host feeds input between
-// frames through GetEngine().GetInput() and calls Frame().
+// frames through GetEngine().Get<Input>() and calls Frame().
 class GameSession {
  public:
   // Throws DataError when the first scene's data (or scene file), an animation controller or a sound

@@ -195,7 +195,7 @@ class CommandRunner {
 
  private:
   ink::Engine& Engine() { return session_.GetEngine(); }
-  ink::Input& Input() { return Engine().GetInput(); }
+  ink::Input& Input() { return Engine().Get<ink::Input>(); }
 
   const SceneObject& Find(const std::string& path) {
     const SceneObject* object = Engine().FindPath(path);

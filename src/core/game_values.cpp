@@ -2,14 +2,11 @@
 
 #include <array>
 
+#include "platform/scene/engine.hpp"
+
 namespace ink {
 
 namespace {
-GameValues& Storage() {
-  static GameValues values;
-  return values;
-}
-
 // Colour number -> colour; the shop calls them cyan, red, green, blue, pink, purple, yellow, orange.
 constexpr std::array<Color, kColorCount> kBallColors = {{
     {0, 1, 1, 1},
@@ -23,12 +20,8 @@ constexpr std::array<Color, kColorCount> kBallColors = {{
 }};
 }  // namespace
 
-GameValues& GameValues::Instance() {
-  return Storage();
-}
-
-void GameValues::ResetForNewRun() {
-  Storage() = GameValues{};
+GameValues& GameValues::Of(Engine& engine) {
+  return engine.Ensure<GameValues>();
 }
 
 Color GameValues::GetColorFromNumber(int colorNr) {

@@ -4,18 +4,20 @@
 
 namespace ink {
 
-// Values the whole game shares for the run of the app. Set once at start-up; scene changes keep them.
-// Only `menuIsUp` changes after start-up: the menu sets it while it covers the field, and play
-// (PlayGame, a level chosen, any scene's fader starting) clears it.
+class Engine;
+
+// Values the whole game shares for a session (one run of the app). Made with the session, at their
+// start-up values; scene changes keep them. Only `menuIsUp` changes after start-up: the menu sets it
+// while it covers the field, and play (PlayGame, a level chosen, any scene's fader starting) clears it.
 struct GameValues {
   float timeBetweenHintAnim = 40;  // seconds between two plays of the side menu's hint animation
   bool menuIsUp = false;
   int costOfTrail = 225;  // coins
   int costOfColor = 75;   // coins
 
-  // The process-wide values. `ResetForNewRun` restores the start-up values (a new run of the app).
-  static GameValues& Instance();
-  static void ResetForNewRun();
+  // The session's values, reached through its engine; an engine that has none yet gets them at their
+  // start-up values.
+  static GameValues& Of(Engine& engine);
 
   // The colour of a colour number 0..7; any other number gives cyan, as 0 does.
   static Color GetColorFromNumber(int colorNr);

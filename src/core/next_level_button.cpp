@@ -10,7 +10,7 @@ namespace ink {
 
 void NextLevelButton::OnStart() {
   const auto level = CurrentLevel(GetEngine());
-  if (level && *level < GetEngine().GetStore().GetInt(pref::kLevelReached, 0)) {
+  if (level && *level < GetEngine().Get<PrefStore>().GetInt(pref::kLevelReached, 0)) {
     if (SceneObject* object = nextLevelButton.Get()) {
       object->SetActive(true);
     }

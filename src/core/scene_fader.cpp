@@ -13,7 +13,7 @@ constexpr float kFadeSpeed = 1.5f;  // progress per second of game time
 }
 
 void SceneFader::OnStart() {
-  GameValues::Instance().menuIsUp = false;
+  GameValues::Of(GetEngine()).menuIsUp = false;
   GetEngine().SetTimeScale(1);
   FadeIn();
 }
@@ -49,7 +49,7 @@ void SceneFader::FadeToScene(std::string_view sceneName) {
   std::string target(sceneName);
   if (!engine.CanLoadScene(target)) {
     engine.GetLog().Message("The scene " + target + " could not be found, going to GameOverScene");
-    PrefStore& store = engine.GetStore();
+    PrefStore& store = engine.Get<PrefStore>();
     store.SetInt(pref::kLevelReached, store.GetInt(pref::kLevelReached, 0) - 1);
     target = kFinaleScene;
   }

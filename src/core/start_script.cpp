@@ -9,7 +9,7 @@ namespace ink {
 
 void StartScript::OnStart() {
   Engine& engine = GetEngine();
-  PrefStore& store = engine.GetStore();
+  PrefStore& store = engine.Get<PrefStore>();
   const int levelReached = store.GetInt(pref::kLevelReached, 0);
   const std::string scene = SceneNameOfLevel(levelReached);
   if (levelReached < 0) {

@@ -21,7 +21,7 @@ void ObstacleManager::OnStart() {
   currentInvisObject = invisObject;
   anim = Object().GetRef<Animator>();
 
-  ShiftEdge(GetEngine().GetStore().GetInt(pref::kEdges, 0));
+  ShiftEdge(GetEngine().Get<PrefStore>().GetInt(pref::kEdges, 0));
 
   if (movingObject) {
     goTowards = true;
@@ -88,7 +88,7 @@ void ObstacleManager::OnContact(const ContactEvent& event) {
 void ObstacleManager::OnTriggerExit(const TriggerEvent& event) {
   // A finger still on the screen keeps a crossed weak obstacle passable (the ball is being placed).
   if (!event.other->Object().CompareTag("Player") || !currentInvisObject ||
-      GetEngine().GetInput().PointerHeld()) {
+      GetEngine().Get<Input>().PointerHeld()) {
     return;
   }
   FirstCollider()->SetTrigger(false);

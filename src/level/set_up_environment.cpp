@@ -33,7 +33,7 @@ void SetUpEnvironment::OnStart() {
 
 void SetUpEnvironment::SetUpActiveHints() {
   Engine& engine = GetEngine();
-  const PrefStore& store = engine.GetStore();
+  const PrefStore& store = engine.Get<PrefStore>();
   // Bought hints belong to the furthest level reached only.
   if (std::to_string(store.GetInt(pref::kLevelReached, 1)) != engine.ActiveSceneName()) {
     return;

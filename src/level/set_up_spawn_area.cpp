@@ -42,7 +42,7 @@ void SetUpSpawnArea::OnStart() {
 }
 
 void SetUpSpawnArea::OnUpdate() {
-  if (GetEngine().GetInput().KeyPressed(Key::Space)) {
+  if (GetEngine().Get<Input>().KeyPressed(Key::Space)) {
     AnimateArea();
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/particle_emitter.hpp"
 #include "platform/scene/engine.hpp"
+#include "platform/services/vibrator.hpp"
 #include "platform/store/pref_store.hpp"
 #include "play/player_handler.hpp"
 #include "play/stars.hpp"
@@ -59,8 +60,8 @@ void SetActive(const ObjectRef& ref, bool active) {
   }
 }
 
-void Play(std::string_view sound) {
-  if (AudioManager* audio = AudioManager::Instance()) {
+void Play(const Engine& engine, std::string_view sound) {
+  if (AudioManager* audio = AudioManager::Instance(engine)) {
     audio->Play(sound);
   }
 }
@@ -93,7 +94,7 @@ void Goal::SetGoalSpriteToGreenIfOnSpawnArea() {
   if (ownCollider != nullptr) {
     ownCollider->SetEnabled(false);  // the query is for what lies under the goal
   }
-  const Collider2D* below = GetEngine().GetPhysics().QueryPoint(Object().Position().xy());
+  const Collider2D* below = GetEngine().Get<PhysicsWorld>().QueryPoint(Object().Position().xy());
   if (below != nullptr && below->Object().CompareTag("SpawnArea")) {
     if (auto* sprite = Object().Get<SpriteRenderer>()) {
       sprite->color = kOnSpawnAreaColor;
@@ -206,7 +207,7 @@ void Goal::OnTriggerEnter(const TriggerEvent& event) {
 }
 
 void Goal::StoreProgress(int level) {
-  PrefStore& store = GetEngine().GetStore();
+  PrefStore& store = GetEngine().Get<PrefStore>();
   if (store.GetInt(pref::kLevelReached, 0) >= level + 1) {
     return;  // a replay of a level already won
   }
@@ -226,7 +227,7 @@ void Goal::StoreProgress(int level) {
 }
 
 void Goal::ResetHints() {
-  PrefStore& store = GetEngine().GetStore();
+  PrefStore& store = GetEngine().Get<PrefStore>();
   for (std::string_view key : {pref::kPositionHint, pref::kAngleHint, pref::kSpawnAreaHint}) {
     store.SetInt(key, 0);
   }
@@ -271,9 +272,9 @@ Routine Goal::LoadingExplosion() {
   if (SceneObject* particles = goalParticles.Get()) {
     particles->SetLocalScale(kChargingParticleScale);
   }
-  Play("LoadingShockwave");
+  Play(GetEngine(), "LoadingShockwave");
   co_await Wait(kChargeSeconds);
-  Play("Shockwave");
+  Play(GetEngine(), "Shockwave");
   SetActive(suckInParticles, false);
   hitGoal = false;
   afterShock = true;
@@ -282,11 +283,11 @@ Routine Goal::LoadingExplosion() {
 
 Routine Goal::SendShockWave() {
   Engine& engine = GetEngine();
-  if (engine.GetStore().GetInt(pref::kVibrate, 0) == 1) {
-    engine.Vibrate(kVibrateMilliseconds);
+  if (engine.Get<PrefStore>().GetInt(pref::kVibrate, 0) == 1) {
+    Vibrate(engine, kVibrateMilliseconds);
   }
   if (wonLevelForFirstTime && !tutorialLevel) {
-    Play(wonBigCoins ? "WinCoinsBig" : "WinCoins");
+    Play(engine, wonBigCoins ? "WinCoinsBig" : "WinCoins");
     const ObjectRef& coins = wonBigCoins ? goalCoinsBig : goalCoins;
     SetActive(coins, true);
     if (Object().Position().y > kCoinsSinkAbove && coins) {

@@ -10,6 +10,7 @@
 #include "platform/physics/physics_events.hpp"
 #include "platform/render/sprite_mask.hpp"
 #include "platform/scene/engine.hpp"
+#include "platform/services/vibrator.hpp"
 #include "platform/store/pref_store.hpp"
 #include "play/splat_generator.hpp"
 #include "services/audio_manager.hpp"
@@ -38,7 +39,7 @@ void PlayerCollisionHandler::OnStart() {
   rb = ball.GetRef<Rigidbody2D>();
   hasHit = false;
   movingObstacleSortingOrder = 20;
-  vibrateIsOn = GetEngine().GetStore().GetInt(pref::kVibrate, 0) != 0;
+  vibrateIsOn = GetEngine().Get<PrefStore>().GetInt(pref::kVibrate, 0) != 0;
   if (SceneObject* effects = ball.FindChild("ParticleEffects")) {
     particleEffects = effects->Ref();
     obstacleParticles = EmitterOfChild(*effects, 0);
@@ -66,7 +67,7 @@ void PlayerCollisionHandler::OnContact(const ContactEvent& event) {
     animator->Play("BallBounceAnim");
   }
   if (vibrateIsOn) {
-    GetEngine().Vibrate(kVibrateMilliseconds);
+    Vibrate(GetEngine(), kVibrateMilliseconds);
   }
   // One picture for both splats of this contact.
   const int spriteIndex = GetEngine().GetRandom().Range(0, floorSpriteCount_);
@@ -87,7 +88,7 @@ void PlayerCollisionHandler::OnContact(const ContactEvent& event) {
 }
 
 void PlayerCollisionHandler::PrepareObstacleSplat(SceneObject& body) {
-  if (AudioManager* audio = AudioManager::Instance()) {
+  if (AudioManager* audio = AudioManager::Instance(GetEngine())) {
     audio->PlayRndPitch("Bounce");
   }
   wallEdits_.tag = "ColorSplat";
@@ -152,7 +153,7 @@ void PlayerCollisionHandler::HitStaticObstacle(SceneObject& body, int spriteInde
 
 void PlayerCollisionHandler::HitWall(SceneObject& wall, int spriteIndex) {
   WaitASec();
-  if (AudioManager* audio = AudioManager::Instance()) {
+  if (AudioManager* audio = AudioManager::Instance(GetEngine())) {
     audio->Play("Bounce");
   }
   wallEdits_.tag = "WallColorSplat";
@@ -242,7 +243,7 @@ void PlayerCollisionHandler::SetParticlesColor(Color color) {
 }
 
 void PlayerCollisionHandler::ShiftVibrate() {
-  vibrateIsOn = ToggleOption(GetEngine().GetStore(), pref::kVibrate) != 0;
+  vibrateIsOn = ToggleOption(GetEngine().Get<PrefStore>(), pref::kVibrate) != 0;
 }
 
 ComponentType PlayerCollisionHandler::Describe() {

@@ -39,7 +39,7 @@ bool Within(float value, float low, float high) {
 
 void PlayerHandler::OnStart() {
   SceneObject& ball = Object();
-  reverseAimIsOn = GetEngine().GetStore().GetInt(pref::kReverseAim, 0) != 0;
+  reverseAimIsOn = GetEngine().Get<PrefStore>().GetInt(pref::kReverseAim, 0) != 0;
   if (SceneObject* edge = ball.FindChild("CircleEdge")) {
     circleEdge = edge->GetRef<SpriteRenderer>();
   }
@@ -67,10 +67,10 @@ Routine PlayerHandler::WaitingToSpawnObstacles() {
 }
 
 void PlayerHandler::OnUpdate() {
-  if (GameValues::Instance().menuIsUp) {
+  if (GameValues::Of(GetEngine()).menuIsUp) {
     return;  // no input, no aim, no speed hold while the menu covers the field
   }
-  const Input& input = GetEngine().GetInput();
+  const Input& input = GetEngine().Get<Input>();
   if (input.PointerWentDown()) {
     Press();
   }
@@ -93,7 +93,7 @@ void PlayerHandler::ResetRotation() {
 }
 
 void PlayerHandler::Press() {
-  const Vec2 pixels = GetEngine().GetInput().PointerPosition();
+  const Vec2 pixels = GetEngine().Get<Input>().PointerPosition();
   pos1 = ScreenToWorld(pixels);
   const bool canSpawn = CanSpawnHere(pos1);
   if (canSpawn && canShoot) {
@@ -133,7 +133,7 @@ void PlayerHandler::Hold() {
       currentAngle = angle;
     }
   }
-  const Vec2 pixels = GetEngine().GetInput().PointerPosition();
+  const Vec2 pixels = GetEngine().Get<Input>().PointerPosition();
   if (isCurrentlyAiming && !(Vec2::Approx(pixels, currentMousePos.xy()))) {
     currentMousePos = {pixels, 0};
     pos2 = ScreenToWorld(pixels);
@@ -173,7 +173,7 @@ void PlayerHandler::Shoot() {
   if (Rigidbody2D* body = rb.Get()) {
     body->AddForce(dir.Normalized() * playerSpeed);
   }
-  if (AudioManager* audio = AudioManager::Instance()) {
+  if (AudioManager* audio = AudioManager::Instance(GetEngine())) {
     audio->Play("Shoot");
   }
   if (PlayerCollisionHandler* contacts = collisionHandler.Get()) {
@@ -187,7 +187,7 @@ void PlayerHandler::Shoot() {
 }
 
 std::string_view PlayerHandler::TagAt(Vec2 worldPosition) const {
-  const Collider2D* collider = GetEngine().GetPhysics().QueryPoint(worldPosition);
+  const Collider2D* collider = GetEngine().Get<PhysicsWorld>().QueryPoint(worldPosition);
   return collider != nullptr ? std::string_view(collider->Object().Tag()) : std::string_view();
 }
 
@@ -367,7 +367,7 @@ void PlayerHandler::SetPlayerColor(Color color) {
 }
 
 void PlayerHandler::SwitchReverseAim() {
-  PrefStore& store = GetEngine().GetStore();
+  PrefStore& store = GetEngine().Get<PrefStore>();
   const int old = store.GetInt(pref::kReverseAim, 0);
   store.SetInt(pref::kReverseAim, 1 - old);
   reverseAimIsOn = old != 1;

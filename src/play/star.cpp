@@ -42,7 +42,7 @@ void Star::OnTriggerEnter(const TriggerEvent& event) {
   if (!event.other->Object().CompareTag("Player")) {
     return;
   }
-  if (AudioManager* audio = AudioManager::Instance()) {
+  if (AudioManager* audio = AudioManager::Instance(GetEngine())) {
     audio->PlayStarHit();
   }
   EmitHitParticles();

@@ -5,6 +5,7 @@
 #include "core/pref_keys.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/single_instance.hpp"
 #include "platform/store/pref_store.hpp"
 
 namespace ink {
@@ -13,13 +14,6 @@ namespace {
 constexpr std::string_view kStarHit = "StarHit";
 constexpr float kMinRandomPitch = 1.0f;
 constexpr float kMaxRandomPitch = 1.4f;
-
-// The managers that became their session's instance, oldest first; each leaves the list with its
-// object. Instance() is the newest, so a session started inside another one (in tests) gets its own.
-std::vector<AudioManager*>& LiveInstances() {
-  static std::vector<AudioManager*> instances;
-  return instances;
-}
 
 }  // namespace
 
@@ -61,21 +55,17 @@ void FieldCodec<Sound>::Read(const Json& v, Sound& out, LinkContext&) {
   out.loop = v.value("loop", out.loop);
 }
 
-AudioManager* AudioManager::Instance() {
-  const auto& instances = LiveInstances();
-  return instances.empty() ? nullptr : instances.back();
+AudioManager* AudioManager::Instance(const Engine& engine) {
+  return SingleInstance<AudioManager>::Of(engine);
 }
 
 void AudioManager::OnCreate() {
-  for (const AudioManager* manager : LiveInstances()) {
-    if (&manager->GetEngine() == &GetEngine()) {
-      // A later scene's copy: the first manager keeps playing; this one never does.
-      sounds.clear();
-      GetEngine().Destroy(Object());
-      return;
-    }
+  if (!SingleInstance<AudioManager>::Claim(*this)) {
+    // A later scene's copy: the first manager keeps playing; this one never does.
+    sounds.clear();
+    GetEngine().Destroy(Object());
+    return;
   }
-  LiveInstances().push_back(this);
   GetEngine().KeepAcrossLoads(Object());
   for (Sound& sound : sounds) {
     AudioSource& source = Object().Add<AudioSource>();
@@ -93,7 +83,7 @@ void AudioManager::OnStart() {
 }
 
 void AudioManager::OnDestroy() {
-  std::erase(LiveInstances(), this);
+  SingleInstance<AudioManager>::Release(*this);
 }
 
 Sound* AudioManager::Find(std::string_view name) {
@@ -148,7 +138,7 @@ void AudioManager::PlayRndPitch(std::string_view name) {
 }
 
 void AudioManager::SetSoundOnOrOff() {
-  const bool isOn = GetEngine().GetStore().GetInt(pref::kSound, 1) == 1;
+  const bool isOn = GetEngine().Get<PrefStore>().GetInt(pref::kSound, 1) == 1;
   for (Sound& sound : sounds) {
     sound.source->SetVolume(isOn ? sound.volume : 0);
   }

@@ -30,16 +30,16 @@ struct FieldCodec<Sound> {
 
 // The one place that plays sounds: every record of `sounds` gets its own audio player on the
 // manager's object, and any part of the game plays, delays, re-pitches or stops a sound by name
-// through Instance(). The first manager of a run keeps its object across scene loads, so its sounds
-// and delayed plays carry on through scene changes; a copy carried by a later scene removes its own
-// object. Whether sound is heard follows the "Sound" preference (1 on, anything else silent).
+// through Instance(). The first manager of a session keeps its object across scene loads, so its
+// sounds and delayed plays carry on through scene changes; a copy carried by a later scene removes
+// its own object. Whether sound is heard follows the "Sound" preference (1 on, anything else silent).
 class AudioManager : public Component {
  public:
   std::vector<Sound> sounds;  // in data order; a lookup takes the first record of the name
 
-  // The live manager: that of the latest game session still running (a process runs one; tests may
-  // run several, one inside another), or null when none has been made. Cleared with its object.
-  static AudioManager* Instance();
+  // The session's live manager, or null when none has been made. Cleared with its object; every
+  // session (engine) has its own.
+  static AudioManager* Instance(const Engine& engine);
 
   // Each operation that takes a name logs "Sound: NAME not found!" as a warning, and does nothing
   // else, when no record carries the name.

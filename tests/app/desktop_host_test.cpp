@@ -33,7 +33,7 @@ class DesktopHostTest : public ::testing::Test {
   }
 
   Engine& GetEngine() { return host_->Session().GetEngine(); }
-  Input& GetInput() { return GetEngine().GetInput(); }
+  Input& GetInput() { return GetEngine().Get<Input>(); }
   // Hands an event to the host and latches the input as a frame would.
   bool Send(const SDL_Event& event) {
     const bool goesOn = host_->HandleEvent(event);

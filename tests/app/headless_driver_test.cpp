@@ -53,7 +53,7 @@ TEST_F(HeadlessDriverTest, PointerCommandsReachInputAsScreenPixels) {
   HeadlessDriver driver(Options());
   const Input& input = [&]() -> const Input& {
     RunOk(driver, "");
-    return driver.GetEngine().GetInput();
+    return driver.GetEngine().Get<Input>();
   }();
 
   RunOk(driver, "press 1 2\nframes 1");
@@ -96,9 +96,9 @@ TEST_F(HeadlessDriverTest, ClickPressesAndReleasesOnTheButtonsCentre) {
   RunOk(driver, "click /Canvas/Play");
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(engine.FrameCount(), frame + 2);  // the press on one frame, the release on the next
-  EXPECT_TRUE(engine.GetInput().PointerWentUp());
-  EXPECT_FLOAT_EQ(engine.GetInput().PointerPosition().x, 810);
-  EXPECT_FLOAT_EQ(engine.GetInput().PointerPosition().y, 1440);
+  EXPECT_TRUE(engine.Get<Input>().PointerWentUp());
+  EXPECT_FLOAT_EQ(engine.Get<Input>().PointerPosition().x, 810);
+  EXPECT_FLOAT_EQ(engine.Get<Input>().PointerPosition().y, 1440);
 
   // Pressing beside it does not click.
   RunOk(driver, "press-px 10 10\nframes 1\nrelease\nframes 1");

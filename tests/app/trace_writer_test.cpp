@@ -1,4 +1,5 @@
 #include "app/trace_writer.hpp"
+#include "support/test_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(TraceWriter, RoundsFloatsToSixDigitsAndDropsNegativeZero) {
 }
 
 TEST(TraceWriter, StampsRecordsWithTheEnginesClock) {
-  Engine engine(EngineDef{});
+  TestEngine engine(EngineDef{});
   TraceWriter trace;
   trace.SetClock(&engine);
   for (int i = 0; i < 30; ++i) {

@@ -5,6 +5,7 @@
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/base/log.hpp"
+#include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 
 namespace ink {
@@ -32,14 +33,17 @@ TEST(GameValuesTest, ColorNumbersAndOutOfRangeGiveCyan) {
   }
 }
 
-TEST(GameValuesTest, StartUpValues) {
-  GameValues::Instance().menuIsUp = true;
-  GameValues::ResetForNewRun();
-  const GameValues& values = GameValues::Instance();
+TEST(GameValuesTest, EachSessionStartsWithTheStartUpValuesAndKeepsItsOwn) {
+  Engine first{EngineDef{}};
+  Engine second{EngineDef{}};
+  GameValues::Of(first).menuIsUp = true;
+  const GameValues& values = GameValues::Of(second);
   EXPECT_FALSE(values.menuIsUp);
   EXPECT_EQ(values.costOfTrail, 225);
   EXPECT_EQ(values.costOfColor, 75);
   EXPECT_EQ(values.timeBetweenHintAnim, 40);
+  EXPECT_TRUE(GameValues::Of(first).menuIsUp);
+  EXPECT_EQ(&GameValues::Of(first), &GameValues::Of(first)) << "one state per session";
 }
 
 TEST_F(SavedProgressTest, UnlockingKeepsTheTextLength) {

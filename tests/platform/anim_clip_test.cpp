@@ -11,6 +11,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "support/test_engine.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
@@ -72,7 +73,7 @@ class AnimatedObject : public ::testing::Test {
   ControllerDef def;
   ControllerDef other;
   RecordingSink sink;
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   SceneObject* root = nullptr;
   Animator* animator = nullptr;
 };
@@ -483,10 +484,10 @@ TEST(AnimatorController, TheControllerFieldNamesOneOfTheEnginesLibrary) {
   AnimationLibrary library;
   library.Add(ParseController(kPopController, "Pop", "data/anims/Pop.json"));
   RecordingSink sink;
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
   engine.SetTrace(&sink);
-  engine.SetAnimations(&library);
+  engine.Lend(library);
   const auto make = [&](const char* name, const char* controller, bool isEnabled) -> Animator& {
     auto object = engine.NewObject(name);
     auto& animator = object->Add<Animator>();

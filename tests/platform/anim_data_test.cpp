@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "anim_test_support.hpp"
+#include "app/component_types.hpp"
 #include "app/game_session.hpp"
-#include "core/game_components.hpp"
 #include "platform/anim/animation_library.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink {
 namespace {
@@ -111,10 +111,10 @@ TEST(AnimData, TheSampleSceneAnimates) {
   const SceneDef scene = library.ParseScene(text, "data/samples/animation.json");
 
   RecordingSink sink;
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
   engine.SetTrace(&sink);
-  engine.SetAnimations(&GameAnimations());
+  engine.Lend(GameAnimations());
   InstantiateScene(engine, scene);
   for (int i = 0; i < 30; ++i) {
     engine.RunFrame(1.0 / 60);

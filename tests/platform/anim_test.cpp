@@ -7,6 +7,7 @@
 #include "anim_test_support.hpp"
 #include "platform/anim/animation_curve.hpp"
 #include "platform/anim/animator.hpp"
+#include "support/test_engine.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
@@ -134,7 +135,7 @@ class AnimatorTest : public ::testing::Test {
     engine.Attach(std::move(child), &root);
   }
 
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   RecordingSink sink;
   Animator* animator = nullptr;
 };
@@ -169,7 +170,7 @@ TEST_F(AnimatorTest, UnknownStateWarnsAndIsStillPlayed) {
 }
 
 TEST(Animator, WorksWithoutATrace) {
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
   auto& animator = engine.CreateObject("Goal").Add<Animator>();
   animator.Play("Open");

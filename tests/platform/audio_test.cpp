@@ -28,6 +28,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/store_test_support.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink {
 namespace {
@@ -301,19 +302,21 @@ class SoundRecorder : public TraceSink {
   std::vector<std::string> warnings;
 };
 
-// An engine with a sound system whose clips are "Tone" (0.5 s) and "Blip" (0.1 s). The output is
-// whatever ALSOFT_DRIVERS names (null in the tests).
-class AudioSourceTest : public ::testing::Test {
+// An engine whose sound clips are "Tone" (0.5 s) and "Blip" (0.1 s); the fixture lends the engine
+// a sound system made with `UseAudio`. The output is whatever ALSOFT_DRIVERS names (null in the tests).
+class AudioEngineTest : public ::testing::Test {
  protected:
-  AudioSourceTest() {
+  AudioEngineTest() {
     WriteFile(dir.Path() / "Tone.json", kTone);
     WriteFile(dir.Path() / "Blip.json",
               R"({"duration": 0.1, "layers": [{"wave": "square", "frequency": 880}]})");
     engine.GetLog().SetEcho(false);
     engine.SetTrace(&trace);
+  }
+  void UseAudio(bool hasOutput) {
     audio = std::make_unique<AudioSystem>(std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())),
-                                          engine.GetLog());
-    engine.SetAudio(audio.get());
+                                          engine.GetLog(), hasOutput);
+    engine.Lend(*audio);
   }
 
   AudioSource& Player(const std::string& clip) {
@@ -330,7 +333,13 @@ class AudioSourceTest : public ::testing::Test {
   ScratchDir dir{"audio"};
   SoundRecorder trace;
   std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
+};
+
+// The same with a sound system that opens the output.
+class AudioSourceTest : public AudioEngineTest {
+ protected:
+  AudioSourceTest() { UseAudio(true); }
 };
 
 TEST_F(AudioSourceTest, EveryPlayOneShotAndStopReachesTheTraceWithPitchAndVolume) {
@@ -348,8 +357,7 @@ TEST_F(AudioSourceTest, EveryPlayOneShotAndStopReachesTheTraceWithPitchAndVolume
   EXPECT_TRUE(trace.warnings.empty());
 }
 
-TEST_F(AudioSourceTest, WithoutASoundSystemPlaysAreStillReported) {
-  engine.SetAudio(nullptr);
+TEST_F(AudioEngineTest, WithoutASoundSystemPlaysAreStillReported) {
   AudioSource& source = Player("Tone");
   source.Play();
   source.PlayOneShot();
@@ -358,11 +366,8 @@ TEST_F(AudioSourceTest, WithoutASoundSystemPlaysAreStillReported) {
   EXPECT_TRUE(trace.warnings.empty());
 }
 
-TEST_F(AudioSourceTest, ASystemWithoutOutputOpensNothingAndWarnsOfNothingButPlaysAreReported) {
-  auto silent = std::make_unique<AudioSystem>(
-      std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())), engine.GetLog(), false);
-  engine.SetAudio(silent.get());
-  audio = std::move(silent);
+TEST_F(AudioEngineTest, ASystemWithoutOutputOpensNothingAndWarnsOfNothingButPlaysAreReported) {
+  UseAudio(false);
   AudioSource& source = Player("Tone");
   source.Play();
   source.PlayOneShot();
@@ -504,10 +509,10 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
             R"({"duration": 0.3, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 440}]})");
   {
     std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
-    Engine engine{EngineDef{}};
+    TestEngine engine{EngineDef{}};
     audio = std::make_unique<AudioSystem>(std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())),
                                           engine.GetLog());
-    engine.SetAudio(audio.get());
+    engine.Lend(*audio);
     AudioSource& source = engine.CreateObject("Speaker").Add<AudioSource>();
     source.SetClip("Tone");
     source.SetVolume(volume);

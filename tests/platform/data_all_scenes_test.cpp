@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "core/game_components.hpp"
+#include "app/component_types.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/registry.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink {
 namespace {
@@ -25,10 +25,10 @@ TEST(DataAllScenes, EverySceneAndPrefabLoads) {
   }
   for (const std::string& name : library.SceneNames()) {
     SCOPED_TRACE(name);
-    Engine engine{EngineDef{}};
+    TestEngine engine{EngineDef{}};
     engine.GetLog().SetEcho(false);
     const std::unique_ptr<PrefStore> store = PrefStore::InMemory(engine.GetLog());
-    engine.SetStore(store.get());
+    engine.Lend(*store);
     engine.SetSceneSource(&library);
     engine.LoadSceneNow(name);
     EXPECT_EQ(engine.ActiveSceneName(), name);

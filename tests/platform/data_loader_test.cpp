@@ -12,6 +12,7 @@
 #include "platform/data/instantiate.hpp"
 #include "platform/data/registry.hpp"
 #include "platform/scene/engine.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink {
 namespace {
@@ -131,7 +132,7 @@ class DataLoaderTest : public testing::Test {
   }
 
   Registry registry;
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   std::vector<std::string> warnings;
 
  private:

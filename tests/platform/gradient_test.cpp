@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/gradient.hpp"
+#include "platform/data/gradient_field.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {

@@ -14,6 +14,7 @@
 #include "platform/render/particle_emitter.hpp"
 #include "platform/scene/engine.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/test_engine.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
@@ -52,7 +53,7 @@ class ParticlesTest : public ::testing::Test {
     }
   }
 
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
 };
 
 // ---- Emission ---------------------------------------------------------------------------------------
@@ -521,7 +522,7 @@ void Lively(ParticleEmitter& e) {
 std::vector<Particle> RunLively(std::uint64_t seed) {
   EngineDef def;
   def.randomSeed = seed;
-  Engine engine{def};
+  TestEngine engine{def};
   engine.GetLog().SetEcho(false);
   Lively(engine.CreateObject("Emitter").Add<ParticleEmitter>());
   for (int i = 0; i < 90; ++i) {
@@ -634,7 +635,7 @@ TEST(ParticleData, SampleSceneLoadsAndPlays) {
   std::stringstream text;
   text << file.rdbuf();
   const SceneDef scene = library.ParseScene(text.str(), "samples/particles.json");
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
   InstantiateScene(engine, scene);
   for (int i = 0; i < 100; ++i) {

@@ -22,7 +22,7 @@ class PhysicsSyncTest : public ::testing::Test, public test::EngineFixture {
     object->Add<Rigidbody2D>().bodyType = BodyType::Static;
     return engine.Attach(std::move(object));
   }
-  PhysicsWorld& Physics() { return engine.GetPhysics(); }
+  PhysicsWorld& Physics() { return engine.Get<PhysicsWorld>(); }
 };
 
 // Moved to a second body standing exactly where the first one is, the collider's local placement

@@ -101,7 +101,7 @@ class PhysicsTest : public ::testing::Test, public test::EngineFixture {
 
   static Rigidbody2D& Body(SceneObject& object) { return *object.Get<Rigidbody2D>(); }
   static EventRecorder& Events(SceneObject& object) { return *object.Get<EventRecorder>(); }
-  PhysicsWorld& Physics() { return engine.GetPhysics(); }
+  PhysicsWorld& Physics() { return engine.Get<PhysicsWorld>(); }
 };
 
 // ---- Forces and mass ----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/scene/component.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink::test {
 
@@ -110,7 +111,7 @@ struct EngineFixture {
   // Declared before the engine: recorders write to the log while the engine tears its scene down.
   HookLog log;
   LogCapture capture;
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
 };
 
 }  // namespace ink::test

@@ -10,6 +10,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "support/test_engine.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
@@ -292,17 +293,17 @@ struct ButtonScene : UiScene {
   }
 
   void Frame() {
-    engine.GetInput().BeginFrame();
+    engine.Get<Input>().BeginFrame();
     engine.RunFrame(kFrame);
   }
   // Press at one screen pixel, release at another; in two frames, or both between the same two frames.
   void Tap(Vec2 press, Vec2 release, bool isOneFrame = false) {
-    engine.GetInput().FeedPointerDown(press);
+    engine.Get<Input>().FeedPointerDown(press);
     if (!isOneFrame) {
       Frame();
     }
-    engine.GetInput().FeedPointerMove(release);
-    engine.GetInput().FeedPointerUp();
+    engine.Get<Input>().FeedPointerMove(release);
+    engine.Get<Input>().FeedPointerUp();
     Frame();
   }
 
@@ -338,9 +339,9 @@ TEST(ButtonPointer, PressAndReleaseInsideClicksOnce) {
 TEST(ButtonPointer, HeldPointerMovingOutAndBackStillClicks) {
   ButtonScene scene;
   scene.AddButton("Play");
-  scene.engine.GetInput().FeedPointerDown(kCentre);
+  scene.engine.Get<Input>().FeedPointerDown(kCentre);
   scene.Frame();
-  scene.engine.GetInput().FeedPointerMove(kOutside);
+  scene.engine.Get<Input>().FeedPointerMove(kOutside);
   scene.Frame();
   scene.Tap(kCentre, kCentre);  // the earlier press is still held: only this release counts
   EXPECT_EQ(scene.counter->clicks, 1);
@@ -370,10 +371,10 @@ TEST(ButtonPointer, UnclickableButtonsAreNotClicked) {
 TEST(ButtonPointer, ButtonMadeUninteractableDuringThePressIsNotClicked) {
   ButtonScene scene;
   Button& button = scene.AddButton("Play");
-  scene.engine.GetInput().FeedPointerDown(kCentre);
+  scene.engine.Get<Input>().FeedPointerDown(kCentre);
   scene.Frame();
   button.SetInteractable(false);
-  scene.engine.GetInput().FeedPointerUp();
+  scene.engine.Get<Input>().FeedPointerUp();
   scene.Frame();
   EXPECT_EQ(scene.counter->clicks, 0);
 }
@@ -431,7 +432,7 @@ TEST(SpriteRenderer, BoundsAreTheWorldBoxOfTheDrawnRectangle) {
       {"mirrored", {}, 0, {-2, 1, 1}, {1, 1}, {{-1, -0.5f}, {1, 0.5f}}},
   };
   for (const auto& c : cases) {
-    Engine engine{EngineDef{}};
+    TestEngine engine{EngineDef{}};
     SceneObject& parent = engine.CreateObject("Parent");
     parent.SetLocalPosition({10, 0});
     parent.SetLocalScale({2, 2, 1});
@@ -456,7 +457,7 @@ struct TrailScene {
     trail->minVertexDistance = 0.1f;
   }
   void Frame() {
-    engine.GetInput().BeginFrame();
+    engine.Get<Input>().BeginFrame();
     engine.RunFrame(kFrame);
   }
   std::vector<float> Xs() const {
@@ -467,7 +468,7 @@ struct TrailScene {
     return xs;
   }
 
-  Engine engine{EngineDef{}};
+  TestEngine engine{EngineDef{}};
   SceneObject* ball = nullptr;
   TrailRenderer* trail = nullptr;
 };

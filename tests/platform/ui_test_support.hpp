@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/component_types.hpp"
 #include "platform/data/registry.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/engine.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink::ui_test {
 
@@ -59,7 +60,7 @@ struct CameraScene {
     engine.Attach(std::move(object));
   }
 
-  Engine engine;
+  TestEngine engine;
   Camera* camera = nullptr;
 };
 

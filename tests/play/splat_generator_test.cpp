@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/game_session.hpp"
-#include "core/game_values.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -15,10 +14,7 @@ namespace {
 
 class SplatGeneratorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GameValues::ResetForNewRun();
-    ASSERT_TRUE(game.Run("frames 1"));
-  }
+  void SetUp() override { ASSERT_TRUE(game.Run("frames 1")); }
   Template Prefab(std::string_view name) { return Template(&game.Driver().Session().Library().Prefab(name)); }
 
   scenario::Scenario game;

@@ -198,11 +198,11 @@ TEST(DrawList, BodiesAreDrawnAtTheirInterpolatedPose) {
     const Vec2 drawn{(list.vertices[0].x + list.vertices[2].x) / 2,
                      (list.vertices[0].y + list.vertices[2].y) / 2};
     const SceneObject& sprite = *engine.FindPath("/Ball/Sprite");
-    const Vec2 expected = engine.GetPhysics().InterpolatedLocalToWorld(sprite).Apply({0, 0});
+    const Vec2 expected = engine.Get<PhysicsWorld>().InterpolatedLocalToWorld(sprite).Apply({0, 0});
     EXPECT_NEAR(drawn.x, expected.x, 1e-4f);
     EXPECT_NEAR(drawn.y, expected.y, 1e-4f);
-    const float alpha = engine.GetPhysics().InterpolationAlpha();
-    if (alpha > 0.1f && alpha < 0.9f && engine.GetPhysics().StepCount() > 1) {
+    const float alpha = engine.Get<PhysicsWorld>().InterpolationAlpha();
+    if (alpha > 0.1f && alpha < 0.9f && engine.Get<PhysicsWorld>().StepCount() > 1) {
       sawBetweenSteps = true;
       EXPECT_GT(drawn.y, sprite.Position().y + 1e-4f) << "a falling body is drawn behind its latest step";
     }

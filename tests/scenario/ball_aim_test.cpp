@@ -16,8 +16,6 @@ const std::string kPlace = "wait 1.1\npress 0 -3.2\nframes 1\n";
 
 class BallAimTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   std::string Readout() { return game.ComponentAt<Text>("/AngleCanvas/AngleText").GetText(); }
   Vec2 Velocity() { return game.ComponentAt<Rigidbody2D>("/Player").Velocity(); }
   PlayerHandler& Player() { return game.ComponentAt<PlayerHandler>("/Player"); }
@@ -211,12 +209,11 @@ TEST_F(BallAimTest, ASpawningPressStopsTheBallsSpinAsWellAsItsFlight) {
 
 TEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
   ASSERT_TRUE(game.Run("wait 1.1"));
-  GameValues::Instance().menuIsUp = true;
+  GameValues::Of(game.GetEngine()).menuIsUp = true;
   ASSERT_TRUE(
       game.Run("press 0 -3.2\nframes 1\n" + MoveAt(kSpawn, 20) + "release\nframes 1\npress 2 2\nframes 1"));
   EXPECT_TRUE(game.Events("anim").empty());
   EXPECT_EQ(game.GetEngine().Find("NoSpawnCross"), nullptr);
-  GameValues::Instance().menuIsUp = false;
 }
 
 TEST_F(BallAimTest, RecolouringToBlueGivesAWhiteOutline) {

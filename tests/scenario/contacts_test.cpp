@@ -35,8 +35,6 @@ const std::string kReady = "wait 1.1\n";
 
 class ContactsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   Engine& GetEngine() { return game.GetEngine(); }
   SceneObject& Ball() { return game.Object("/Player"); }
   Vec2 Velocity() { return game.ComponentAt<Rigidbody2D>("/Player").Velocity(); }
@@ -532,9 +530,9 @@ TEST_F(ContactsTest, ATwoSecondFrameNeitherTunnelsThroughAWallNorBurstsThePhysic
     ASSERT_TRUE(game.Run("frames 1"));
   }
   ASSERT_NE(Velocity(), (Vec2{0, 0}));
-  const std::int64_t steps = GetEngine().GetPhysics().StepCount();
+  const std::int64_t steps = GetEngine().Get<PhysicsWorld>().StepCount();
   GetEngine().RunFrame(2.0);
-  EXPECT_EQ(GetEngine().GetPhysics().StepCount() - steps, GetEngine().Def().maxStepsPerFrame);
+  EXPECT_EQ(GetEngine().Get<PhysicsWorld>().StepCount() - steps, GetEngine().Def().maxStepsPerFrame);
   EXPECT_EQ(Velocity(), (Vec2{0, 0})) << "stopped by the wall";
   EXPECT_LT(Ball().Position().x, innerX);
   EXPECT_EQ(Tagged("WallColorSplat").size(), 1u);

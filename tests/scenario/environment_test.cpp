@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_values.hpp"
 #include "environment_levels.hpp"
 #include "level/set_up_environment.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -20,8 +19,6 @@ namespace {
 
 class EnvironmentTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   static SpriteMask& BodyMask(Scenario& game, const std::string& obstacle) {
     return *game.Object("/Obstacles/" + obstacle).Child(0)->Get<SpriteMask>();
   }

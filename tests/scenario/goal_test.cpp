@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_values.hpp"
 #include "core/scene_fader.hpp"
 #include "environment_levels.hpp"
 #include "level/obstacle_manager.hpp"
@@ -37,8 +36,6 @@ const std::vector<GradientAlphaKey> kGoalAlphas{{0, 0}, {0.8f, 0.2f}, {0, 1}};
 
 class GoalTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   // Plays scratch level `number`: level 1 with no stars and no obstacles unless `edit` gives them.
   // `prefs` runs before the first frame. With `last`, the same level is also written as each level
   // after `number` up to `last`, which becomes the build's last level.
@@ -71,7 +68,7 @@ class GoalTest : public ::testing::Test {
   Goal& TheGoal() { return game_->ComponentAt<Goal>("/Goal"); }
   SceneObject& Ball() { return game_->Object("/Player"); }
   bool IsActive(const std::string& path) { return game_->Object(path).IsActiveInHierarchy(); }
-  int Pref(std::string_view key, int absent = -1) { return GetEngine().GetStore().GetInt(key, absent); }
+  int Pref(std::string_view key, int absent = -1) { return GetEngine().Get<PrefStore>().GetInt(key, absent); }
 
   // Sends `body` from `distance` below `point` straight up through it, until it is as far above.
   void FlyUpThrough(SceneObject& body, Vec2 point, float distance = 0.8f) {

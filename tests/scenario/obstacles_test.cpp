@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_values.hpp"
 #include "level/obstacle_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -64,8 +63,6 @@ class ObstacleLevel {
 
 class ObstaclesTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   // Builds the level and runs its first frame (every obstacle's set-up).
   void Load(const std::vector<std::string>& obstacles, const std::string& firstScript = "") {
     level_ = std::make_unique<ObstacleLevel>(obstacles);

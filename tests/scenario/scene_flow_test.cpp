@@ -23,7 +23,6 @@ int LastLevel() {
 
 class SceneFlowTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
 };
 
 TEST_F(SceneFlowTest, FreshStoreBootsLevelZeroWithAFadeIn) {
@@ -110,10 +109,10 @@ TEST_F(SceneFlowTest, FadesLastTwoThirdsOfASecondAtAnyFrameRate) {
 TEST_F(SceneFlowTest, FaderStartClearsTheMenuFlagAndTheTimeScale) {
   Scenario game;
   ASSERT_TRUE(game.Driver().Start().ok);
-  GameValues::Instance().menuIsUp = true;  // left up by the scene before
+  GameValues::Of(game.GetEngine()).menuIsUp = true;  // left up by the scene before
   game.GetEngine().SetTimeScale(0.5f);
   ASSERT_TRUE(game.Run("frames 1"));
-  EXPECT_FALSE(GameValues::Instance().menuIsUp);
+  EXPECT_FALSE(GameValues::Of(game.GetEngine()).menuIsUp);
   EXPECT_EQ(game.GetEngine().TimeScale(), 1.0f);
 }
 

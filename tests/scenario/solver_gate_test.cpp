@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/game_values.hpp"
 #include "platform/store/pref_store.hpp"
 #include "scenario.hpp"
 
@@ -39,7 +38,6 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 
 class SolverGateTest : public ::testing::TestWithParam<std::tuple<int, Screen>> {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
 };
 
 TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_values.hpp"
 #include "level/set_up_spawn_area.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -19,8 +18,6 @@ constexpr Vec2 kOwnSize{2.2f, 1.4f};
 
 class SpawnAreaTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   static SetUpSpawnArea& Area(Scenario& s) { return s.ComponentAt<SetUpSpawnArea>("/SpawnArea"); }
   static Vec2 DrawnSize(Scenario& s) { return s.ComponentAt<SpriteRenderer>("/SpawnArea").size; }
   static Vec2 ColliderSize(Scenario& s) { return s.ComponentAt<BoxCollider2D>("/SpawnArea").size; }

@@ -22,8 +22,6 @@ constexpr float kBallSpeed = 4;  // the held speed of the ball, world units per 
 
 class StarsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
-
   static std::string StarPath(int i) { return "/Stars/Star" + std::to_string(i); }
   Star& StarAt(int i) { return game.ComponentAt<Star>(StarPath(i)); }
   Stars& AllStars() { return game.ComponentAt<Stars>("/Stars"); }

@@ -1,7 +1,6 @@
 // The walls of a real level: fitted to the screen when the level is created, then sliding in.
 #include <gtest/gtest.h>
 
-#include "core/game_values.hpp"
 #include "level/set_up_background_and_wall.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "scenario.hpp"
@@ -13,7 +12,6 @@ constexpr float kCornerZ = -0.1f;
 
 class WallsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameValues::ResetForNewRun(); }
 };
 
 // The scene's wall objects and their component, in one place.

@@ -14,6 +14,7 @@
 #include "platform/store/pref_store.hpp"
 #include "scenario/scenario.hpp"
 #include "services/audio_manager.hpp"
+#include "support/test_engine.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -45,12 +46,11 @@ struct Played {
 class AudioManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameValues::ResetForNewRun();
     ASSERT_TRUE(game.Run("frames 1"));  // the manager's first frame: the sound switch is applied
   }
 
   AudioManager& Manager() {
-    AudioManager* manager = AudioManager::Instance();
+    AudioManager* manager = AudioManager::Instance(game.GetEngine());
     if (manager == nullptr) {
       throw std::runtime_error("no sound manager");
     }
@@ -94,7 +94,8 @@ TEST_F(AudioManagerTest, EveryGameSoundHasAClipAndPlaysWithItsRecordsPitchAndVol
     EXPECT_TRUE(record.source->IsPlaying()) << record.name;
   }
   EXPECT_TRUE(Warnings().empty()) << Warnings().front();
-  EXPECT_GT(game.GetEngine().GetAudio()->Device().PlayingVoiceCount(), 0) << "the null output mixes them";
+  EXPECT_GT(game.GetEngine().Get<AudioSystem>().Device().PlayingVoiceCount(), 0)
+      << "the null output mixes them";
 }
 
 TEST_F(AudioManagerTest, TheShotPlaysShoot) {
@@ -140,7 +141,7 @@ TEST_F(AudioManagerTest, RandomPitchStaysInItsRangeAndLeavesTheRecordsPitch) {
 }
 
 TEST_F(AudioManagerTest, StarHitsInOneFrameAllSoundOverEachOther) {
-  AudioDevice& output = game.GetEngine().GetAudio()->Device();
+  AudioDevice& output = game.GetEngine().Get<AudioSystem>().Device();
   const int before = output.PlayingVoiceCount();
   Record("StarHit").source->SetPitch(1.2f);
   for (int i = 0; i < 3; ++i) {
@@ -185,7 +186,7 @@ TEST_F(AudioManagerTest, TheSoundSwitchMutesAndRestoresEveryPlayer) {
 TEST(AudioManagerStartTest, AStoredSwitchOffSilencesEverySoundFromTheStart) {
   Scenario game;
   ASSERT_TRUE(game.Run("pref set Sound 0\nframes 1"));  // stored before the manager's first frame
-  AudioManager::Instance()->Play("Shoot");
+  AudioManager::Instance(game.GetEngine())->Play("Shoot");
   const std::vector<TraceRecord> played = game.Events("sound");
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0]["volume"], 0);
@@ -229,7 +230,7 @@ TEST_F(AudioManagerTest, TheFirstManagerOutlivesSceneLoadsAndLaterCopiesRemoveTh
     SCOPED_TRACE(scene);
     game.GetEngine().LoadScene(scene);
     ASSERT_TRUE(game.Run(std::string("frames 2\nexpect scene ") + scene));
-    EXPECT_EQ(AudioManager::Instance(), first);
+    EXPECT_EQ(AudioManager::Instance(game.GetEngine()), first);
     EXPECT_EQ(game.GetEngine().FindComponents<AudioManager>().size(), 1u) << "the scene's own copy is gone";
   }
   EXPECT_TRUE(first->sounds.front().source != nullptr);
@@ -237,30 +238,42 @@ TEST_F(AudioManagerTest, TheFirstManagerOutlivesSceneLoadsAndLaterCopiesRemoveTh
   EXPECT_EQ(Sounds().size(), 1u) << "nothing stopped it";
 }
 
-TEST(AudioManagerInstanceTest, EachSessionReachesItsOwnManagerAndNoneIsLeftBehind) {
-  EXPECT_EQ(AudioManager::Instance(), nullptr);
-  {
-    Scenario outer;
-    ASSERT_TRUE(outer.Run("frames 1"));
-    AudioManager* outerManager = AudioManager::Instance();
-    ASSERT_NE(outerManager, nullptr);
-    {
-      Scenario inner;
-      ASSERT_TRUE(inner.Run("frames 1"));
-      ASSERT_NE(AudioManager::Instance(), outerManager) << "a second session has its own manager";
-      AudioManager::Instance()->Play("Shoot");
-      EXPECT_EQ(inner.Events("sound").size(), 1u);
-      EXPECT_TRUE(outer.Events("sound").empty());
-    }
-    EXPECT_EQ(AudioManager::Instance(), outerManager);
-  }
-  EXPECT_EQ(AudioManager::Instance(), nullptr) << "nothing dangles once the sessions are over";
+TEST(AudioManagerInstanceTest, TwoSessionsSideBySideEachReachTheirOwnManagerAndState) {
+  Scenario first;
+  Scenario second(SessionOptions{.firstScene = "1"});
+  ASSERT_TRUE(first.Run("frames 1"));
+  ASSERT_TRUE(second.Run("frames 1"));
+  AudioManager* firstManager = AudioManager::Instance(first.GetEngine());
+  AudioManager* secondManager = AudioManager::Instance(second.GetEngine());
+  ASSERT_NE(firstManager, nullptr);
+  ASSERT_NE(secondManager, nullptr);
+  EXPECT_NE(firstManager, secondManager) << "each session has its own manager";
+  EXPECT_EQ(&firstManager->GetEngine(), &first.GetEngine());
+
+  secondManager->Play("Shoot");
+  GameValues::Of(second.GetEngine()).menuIsUp = true;
+  ASSERT_TRUE(first.Run("frames 1"));
+  ASSERT_TRUE(second.Run("frames 1"));
+  EXPECT_TRUE(first.Events("sound").empty()) << "a play in one session is not heard in the other";
+  EXPECT_EQ(second.Events("sound").size(), 1u);
+  EXPECT_FALSE(GameValues::Of(first.GetEngine()).menuIsUp);
+  EXPECT_TRUE(GameValues::Of(second.GetEngine()).menuIsUp);
+
+  first.GetEngine().LoadScene("2");
+  ASSERT_TRUE(first.Run("frames 2\nexpect scene 2"));
+  EXPECT_EQ(AudioManager::Instance(first.GetEngine()), firstManager) << "kept across the load";
+  EXPECT_EQ(AudioManager::Instance(second.GetEngine()), secondManager);
+}
+
+TEST(AudioManagerInstanceTest, AnEngineWithoutAManagerHasNone) {
+  TestEngine engine{EngineDef{}};
+  EXPECT_EQ(AudioManager::Instance(engine), nullptr);
 }
 
 TEST(AudioManagerDataTest, RecordsNamedTwiceOnlyTheFirstPlays) {
   Scenario game;
   ASSERT_TRUE(game.Run("frames 1"));
-  AudioManager& manager = *AudioManager::Instance();
+  AudioManager& manager = *AudioManager::Instance(game.GetEngine());
   // A second "Shoot" record, at another pitch, after the first.
   Sound copy = manager.sounds.front();
   ASSERT_EQ(copy.name, "Shoot");
@@ -280,9 +293,9 @@ TEST(AudioManagerDataTest, RecordsNamedTwiceOnlyTheFirstPlays) {
   Scenario game;
   const bool ran = static_cast<bool>(game.Run("frames 1\nwait 1.1\npress 0 -3.2\nframes 1\n" +
                                               MoveAt({0, -3.2f}, 60) + "release\nframes 1\nwait 0.5"));
-  AudioManager::Instance()->Play("Bounce");
-  AudioManager::Instance()->PlayStarHit();
-  AudioManager::Instance()->Play("Shockwave");
+  AudioManager::Instance(game.GetEngine())->Play("Bounce");
+  AudioManager::Instance(game.GetEngine())->PlayStarHit();
+  AudioManager::Instance(game.GetEngine())->Play("Shockwave");
   const std::vector<std::string> warnings = SoundWarnings(game);
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "warning: %s\n", warning.c_str());

@@ -14,7 +14,7 @@ namespace ink {
 // the file; the format is in controller_reader.hpp). All files are read and checked when the
 // library is made, once; definitions are immutable and shared by every animator that uses them.
 //
-// The session owns the library and lends it to the engine (Engine::SetAnimations), which is how an
+// The session owns the library and lends it to the engine (Engine::Lend), which is how an
 // Animator finds the controller its data names. It must outlive the engine and every animator that
 // holds one of its definitions.
 class AnimationLibrary {

@@ -80,7 +80,7 @@ void Animator::OnCreate() {
     GetEngine().GetLog().Error("Animator on " + Object().Path() +
                                " names a controller and lists states: the states are ignored");
   }
-  const AnimationLibrary* library = GetEngine().Animations();
+  const AnimationLibrary* library = GetEngine().Find<const AnimationLibrary>();
   const ControllerDef* controller = library != nullptr ? library->Find(controllerName_) : nullptr;
   if (controller == nullptr) {
     GetEngine().GetLog().Error("Animator on " + Object().Path() + ": no animation controller named \"" +

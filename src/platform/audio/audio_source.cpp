@@ -18,7 +18,7 @@ AudioSource::~AudioSource() {
 
 AudioSystem* AudioSource::Audio() {
   if (audio_ == nullptr) {
-    audio_ = GetEngine().GetAudio();
+    audio_ = GetEngine().Find<AudioSystem>();
   }
   return audio_;
 }

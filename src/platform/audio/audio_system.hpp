@@ -9,7 +9,7 @@
 namespace ink {
 
 // The game's sound: the clips, synthesised at start-up, and the output they play on. The host makes
-// one per game session and lends it to the engine (Engine::SetAudio), which the audio players reach
+// one per game session and lends it to the engine (Engine::Lend), which the audio players reach
 // it through; it must outlive the engine and every player.
 class AudioSystem {
  public:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "platform/base/color.hpp"
@@ -49,21 +48,6 @@ class Gradient {
  private:
   std::vector<GradientColorKey> colorKeys_;
   std::vector<GradientAlphaKey> alphaKeys_;
-};
-
-// Declared here so that the gradient needs nothing of the data layer; defined in gradient.cpp.
-template <class T>
-struct FieldCodec;
-struct CheckContext;
-class LinkContext;
-
-// {"colorKeys": [[r, g, b, time], ...], "alphaKeys": [[alpha, time], ...]}: each list, when present,
-// holds at least one key, times from 0 to 1 that never decrease. A missing list is the default's
-// (white; opaque), so {} is white and opaque.
-template <>
-struct FieldCodec<Gradient> {
-  static bool Check(const nlohmann::json& v, CheckContext& ctx);
-  static void Read(const nlohmann::json& v, Gradient& out, LinkContext&);
 };
 
 }  // namespace ink

@@ -109,13 +109,13 @@ Rect Collider2D::Bounds() const {
 
 void Collider2D::OnEnable() {
   isLive_ = true;
-  GetEngine().GetPhysics().Add(*this);
+  GetEngine().Get<PhysicsWorld>().Add(*this);
   Refresh();
 }
 
 void Collider2D::OnDisable() {
   isLive_ = false;
-  GetEngine().GetPhysics().Remove(*this);
+  GetEngine().Get<PhysicsWorld>().Remove(*this);
   Release();
 }
 
@@ -123,7 +123,7 @@ void Collider2D::Refresh() {
   if (!isLive_) {
     return;  // built when it is enabled
   }
-  PhysicsWorld& physics = GetEngine().GetPhysics();
+  PhysicsWorld& physics = GetEngine().Get<PhysicsWorld>();
   b2World& world = physics.World();
   if (world.IsLocked()) {
     return;  // only possible from inside a Box2D step; the next step's sync applies the change
@@ -223,7 +223,7 @@ void Collider2D::Refresh() {
 void Collider2D::SyncBeforeStep() {
   ShapeFields shape;
   ReadShapeFields(shape);
-  const bool isUnchanged = synced_.bodyGeneration == GetEngine().GetPhysics().BodyGeneration() &&
+  const bool isUnchanged = synced_.bodyGeneration == GetEngine().Get<PhysicsWorld>().BodyGeneration() &&
                            synced_.placement.Matches(Object()) && synced_.offset == offset &&
                            synced_.shape == shape && synced_.isTrigger == isTrigger &&
                            synced_.friction == friction && synced_.restitution == restitution &&
@@ -263,7 +263,7 @@ void Collider2D::DestroyFixture() {
 void Collider2D::Release() {
   DestroyFixture();
   if (ownBody_ != nullptr) {
-    GetEngine().GetPhysics().World().DestroyBody(ownBody_);
+    GetEngine().Get<PhysicsWorld>().World().DestroyBody(ownBody_);
     ownBody_ = nullptr;
   }
 }

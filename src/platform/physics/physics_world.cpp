@@ -8,7 +8,6 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/render/sprite_renderer.hpp"
 #include "platform/scene/engine.hpp"
 
 namespace ink {
@@ -26,12 +25,6 @@ Collider2D* ColliderOf(b2Fixture* fixture) {
 
 Ref<Collider2D> RefOf(Collider2D* collider) {
   return Ref<Collider2D>(collider->Object().Ref(), collider);
-}
-
-// The point query's second key: the sorting order of the sprite on the collider's object (0 without one).
-int SortingOrderOf(const SceneObject& object) {
-  const SpriteRenderer* sprite = object.Get<SpriteRenderer>();
-  return sprite != nullptr ? sprite->sortingOrder : 0;
 }
 
 // The object's position in scene order: its ancestors' and its own index among their siblings.
@@ -195,6 +188,14 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Install(Engine& engine, SortKey sortKey) {
+  PhysicsWorld& physics = engine.Add(std::make_unique<PhysicsWorld>(engine));
+  physics.sortKey_ = std::move(sortKey);
+  engine.AddHook(FrameStage::kAfterUpdate, [&physics](double seconds) { physics.Advance(seconds); });
+  engine.AddHook(FrameStage::kSceneEnded, [&physics](double) { physics.Reset(); });
+  return physics;
+}
 
 b2World& PhysicsWorld::World() const {
   return *impl_->world;
@@ -361,12 +362,13 @@ void PhysicsWorld::Dispatch() {
 Collider2D* PhysicsWorld::QueryPoint(Vec2 world) const {
   struct Query : b2QueryCallback {
     const Engine& engine;
+    const SortKey& sortKey;
     b2Vec2 point;
     Collider2D* best = nullptr;
     float bestZ = 0;
     int bestOrder = 0;
 
-    Query(const Engine& e, b2Vec2 p) : engine(e), point(p) {}
+    Query(const Engine& e, const SortKey& k, b2Vec2 p) : engine(e), sortKey(k), point(p) {}
     bool ReportFixture(b2Fixture* fixture) override {
       if (!fixture->TestPoint(point)) {
         return true;
@@ -374,7 +376,7 @@ Collider2D* PhysicsWorld::QueryPoint(Vec2 world) const {
       Collider2D* candidate = ColliderOf(fixture);
       const SceneObject& object = candidate->Object();
       const float z = object.Position().z;
-      const int order = SortingOrderOf(object);
+      const int order = sortKey ? sortKey(object) : 0;
       const bool isBetter =
           best == nullptr || z < bestZ ||
           (z == bestZ && (order > bestOrder ||
@@ -387,7 +389,7 @@ Collider2D* PhysicsWorld::QueryPoint(Vec2 world) const {
       return true;
     }
   };
-  Query query(engine_, ToB2(world));
+  Query query(engine_, sortKey_, ToB2(world));
   b2AABB box;
   box.lowerBound = query.point - b2Vec2(b2_linearSlop, b2_linearSlop);
   box.upperBound = query.point + b2Vec2(b2_linearSlop, b2_linearSlop);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/base/vec.hpp"
@@ -40,8 +41,16 @@ class PhysicsWorld {
  public:
   static constexpr Vec2 kGravity{0, -9.81f};  // world units/s²; the ball cancels it with gravityScale 0
 
+  // The point query's second key for a collider's object (higher is in front): the layer above
+  // gives the sorting order of what is drawn there. Without one, every object ranks 0.
+  using SortKey = std::function<int(const SceneObject&)>;
+
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld();
+
+  // Makes the engine's world: it steps after the per-frame steps and empties itself at every scene
+  // change. Call once, before the first scene.
+  static PhysicsWorld& Install(Engine& engine, SortKey sortKey = {});
 
   // An empty world for a new scene. Bodies and colliders of objects kept across loads are rebuilt
   // in it at their objects' poses.
@@ -49,7 +58,7 @@ class PhysicsWorld {
   // Runs the steps owed for `deltaTime` seconds of game time.
   void Advance(double deltaTime);
   // The front-most collider at a world point (triggers included): lowest world z first, then the
-  // higher sorting order of a sprite on the collider's object, then the later in scene order.
+  // higher sort key of the collider's object, then the later in scene order.
   // Disabled colliders and colliders of disabled bodies are not found.
   Collider2D* QueryPoint(Vec2 world) const;
 
@@ -98,6 +107,7 @@ class PhysicsWorld {
   void Dispatch();
 
   Engine& engine_;
+  SortKey sortKey_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -68,14 +68,14 @@ void Rigidbody2D::SetBodyType(BodyType type) {
 }
 
 Pose2 Rigidbody2D::InterpolatedPose() const {
-  const float alpha = GetEngine().GetPhysics().InterpolationAlpha();
+  const float alpha = GetEngine().Get<PhysicsWorld>().InterpolationAlpha();
   return {previousPose_.position + (currentPose_.position - previousPose_.position) * alpha,
           previousPose_.rotation + TurnDegrees(previousPose_.rotation, currentPose_.rotation) * alpha};
 }
 
 void Rigidbody2D::OnCreate() {
   CreateBody(false);  // enabled by OnEnable
-  PhysicsWorld& physics = GetEngine().GetPhysics();
+  PhysicsWorld& physics = GetEngine().Get<PhysicsWorld>();
   physics.Add(*this);
   physics.OnBodiesChanged();
   // A body added at run time takes over the colliders below it that used bodies of their own.
@@ -102,7 +102,7 @@ void Rigidbody2D::CreateBody(bool isEnabled) {
   def.angularVelocity = startAngularVelocity_ * kDegToRad;
   def.enabled = isEnabled;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
-  body_ = GetEngine().GetPhysics().World().CreateBody(&def);
+  body_ = GetEngine().Get<PhysicsWorld>().World().CreateBody(&def);
   previousPose_ = currentPose_ = pose;
   ReadWrittenPose();
   isDriven_ = false;
@@ -123,7 +123,7 @@ void Rigidbody2D::OnDisable() {
 }
 
 void Rigidbody2D::OnDestroy() {
-  PhysicsWorld& physics = GetEngine().GetPhysics();
+  PhysicsWorld& physics = GetEngine().Get<PhysicsWorld>();
   physics.Remove(*this);
   // Colliders still on the body (normally none: they are disabled first) lose their fixtures with it.
   for (b2Fixture* f = body_->GetFixtureList(); f != nullptr; f = f->GetNext()) {
@@ -139,7 +139,7 @@ void Rigidbody2D::ApplySettings() {
   bool isMassStale = appliedMass_ != mass;
   if (body_->GetType() != type) {
     // Box2D drops the body's contacts on a type change; the touching ones go on.
-    const PhysicsWorld::KeepContacts keep(GetEngine().GetPhysics(), nullptr, body_);
+    const PhysicsWorld::KeepContacts keep(GetEngine().Get<PhysicsWorld>(), nullptr, body_);
     body_->SetType(type);
     isMassStale = true;
     if (isDriven_ && bodyType != BodyType::Kinematic) {

@@ -121,7 +121,7 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
     const std::type_info& type = typeid(c);
     if (type == typeid(Rigidbody2D)) {
       // A body moved by physics is drawn between its last two step poses; its subtree follows.
-      toWorld = engine.GetPhysics().InterpolatedLocalToWorld(object);
+      toWorld = engine.Get<PhysicsWorld>().InterpolatedLocalToWorld(object);
     } else if (type == typeid(RectTransform)) {
       hasRect = true;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/base/random.hpp"
+#include "platform/data/gradient_field.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/scene/engine.hpp"
 

@@ -1,20 +1,11 @@
 #include "platform/scene/engine.hpp"
 
 #include <algorithm>
-
-#include "platform/input/input.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/services/vibrator.hpp"
-#include "platform/ui/ui_system.hpp"
+#include <stdexcept>
 
 namespace ink {
 
-Engine::Engine(const EngineDef& def)
-    : def_(def),
-      random_(def.randomSeed),
-      input_(std::make_unique<Input>()),
-      physics_(std::make_unique<PhysicsWorld>(*this)),
-      ui_(std::make_unique<UiSystem>(*this)) {
+Engine::Engine(const EngineDef& def) : def_(def), random_(def.randomSeed) {
   log_.SetListener([this](LogLevel level, std::string_view text) {
     if (trace_ != nullptr) {
       trace_->OnLog(level, text);
@@ -29,6 +20,43 @@ Engine::~Engine() {
   }
   roots_.clear();
   scheduler_.Clear();
+  hooks_.clear();
+  while (!systems_.empty()) {
+    systems_.pop_back();  // the last added goes first: it may use those added before it
+  }
+}
+
+void Engine::AddSystem(const void* key, void* system, std::shared_ptr<void> owned) {
+  if (FindSystem(key) != nullptr) {
+    throw std::logic_error("the engine already has a system of this type");
+  }
+  systems_.push_back({key, system, std::move(owned)});
+}
+
+void* Engine::FindSystem(const void* key) const {
+  for (const System& entry : systems_) {
+    if (entry.key == key) {
+      return entry.system;
+    }
+  }
+  return nullptr;
+}
+
+void Engine::MissingSystem(const char* typeName) {
+  throw std::logic_error(std::string("the engine has no system of type ") + typeName);
+}
+
+void Engine::AddHook(FrameStage stage, std::function<void(double)> hook) {
+  hooks_.push_back({stage, std::move(hook)});
+}
+
+void Engine::RunHooks(FrameStage stage, double seconds) {
+  // Index loop: a hook may add hooks (they run from the next time on).
+  for (std::size_t i = 0, n = hooks_.size(); i < n; ++i) {
+    if (hooks_[i].stage == stage) {
+      hooks_[i].run(seconds);
+    }
+  }
 }
 
 template <class Hook>
@@ -52,11 +80,14 @@ void Engine::ForEachActiveComponent(SceneObject& object, Hook& hook) {
 // One frame, in this order, and nowhere else decided:
 //  1. the clock advances by the frame time times the time scale;
 //  2. before-first-frame steps of components that became active since the last frame;
-//  3. UI pointer routing (buttons), then the per-frame steps of active, enabled components in scene order;
-//  4. physics: zero or more fixed steps; after each, its contact and trigger events are dispatched;
+//  3. the kBeforeUpdate hooks (UI pointer routing: buttons), then the per-frame steps of active,
+//     enabled components in scene order;
+//  4. the kAfterUpdate hooks with the frame's game seconds (physics: zero or more fixed steps; after
+//     each, its contact and trigger events are dispatched);
 //  5. timed sequences whose wait is over;
 //  6. deferred destruction (objects destroyed this frame, and delayed destroys that are due);
-//  7. a scene load asked for during the frame;
+//  7. a scene load asked for during the frame (the kSceneEnded hooks run between the old scene's
+//     end and the new one's objects: the physics world empties itself);
 //  8. drawing.
 // Input is latched by the host before the call (Input::BeginFrame). A frame in which no object is
 // created, destroyed, activated or deactivated and no sequence starts allocates no memory.
@@ -71,7 +102,7 @@ void Engine::RunFrame(double frameSeconds) {
 
   RunStarts();
 
-  ui_->RoutePointer();
+  RunHooks(FrameStage::kBeforeUpdate, 0);
   // A component activated during this frame has not started: it gets its first step next frame.
   const auto update = [](Component& component) {
     if (component.isStarted_) {
@@ -82,7 +113,7 @@ void Engine::RunFrame(double frameSeconds) {
     ForEachActiveComponent(*roots_[i], update);
   }
 
-  physics_->Advance(scaled);
+  RunHooks(FrameStage::kAfterUpdate, scaled);
 
   scheduler_.Tick(time_, frame_);
 
@@ -99,15 +130,6 @@ void Engine::RunFrame(double frameSeconds) {
     drawHook_(*this);
   }
   isRunningFrame_ = false;
-}
-
-void Engine::Vibrate(int milliseconds) {
-  if (trace_ != nullptr) {
-    trace_->OnVibrate(milliseconds);
-  }
-  if (vibrator_ != nullptr) {
-    vibrator_->Vibrate(milliseconds);
-  }
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -418,7 +440,7 @@ void Engine::ApplySceneLoad(const std::string& name) {
   // Delayed destroys of kept objects still fall due.
   std::erase_if(destroys_, [](const DelayedDestroy& d) { return !d.object; });
   std::erase_if(pendingStarts_, [](const Ref<Component>& r) { return !r; });
-  physics_->Reset();
+  RunHooks(FrameStage::kSceneEnded, 0);
   activeScene_ = name;
   if (trace_ != nullptr) {
     trace_->OnScene(name);

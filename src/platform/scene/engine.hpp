@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/log.hpp"
@@ -16,14 +18,7 @@
 
 namespace ink {
 
-class AnimationLibrary;
-class AudioSystem;
 class Camera;
-class Input;
-class PhysicsWorld;
-class PrefStore;
-class UiSystem;
-class Vibrator;
 
 // The virtual phone screen in pixels; the layout never depends on the window.
 struct ScreenSize {
@@ -41,6 +36,14 @@ class SceneSource {
   virtual void Instantiate(std::string_view name, Engine& engine) = 0;
 };
 
+// The points of a frame (and of a scene change) at which the systems of the layers above run their
+// hooks; RunFrame says where each falls.
+enum class FrameStage {
+  kBeforeUpdate,  // before the per-frame steps (UI pointer routing)
+  kAfterUpdate,   // after the per-frame steps, given the frame's game seconds (the physics steps)
+  kSceneEnded,    // the old scene's objects are gone, the new scene's are not made yet
+};
+
 struct EngineDef {
   ScreenSize screen;
   double fixedStep = 0.02;   // seconds of game time per physics step
@@ -48,8 +51,9 @@ struct EngineDef {
   std::uint64_t randomSeed = 1;
 };
 
-// One running game: the scene's objects, its clock, its physics world, its sequences and the
-// services the host lends it (scene source, store, trace), which must outlive the engine.
+// One running game: the scene's objects, its clock, its sequences, and the systems of the session
+// (physics world, UI routing, input, store, sound, the game's own state), which the layers above
+// hand it by type and reach through it. The engine runs their hooks; it never knows their types.
 class Engine {
  public:
   explicit Engine(const EngineDef& def);
@@ -57,34 +61,59 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
-  // ---- Services --------------------------------------------------------------------------------
+  // ---- Systems ----------------------------------------------------------------------------------
+  // One system per type T, reached by Find<T>()/Get<T>() for the engine's whole life. Add hands the
+  // engine a system to own: owned systems are destroyed in reverse order of adding, after every scene
+  // object (whose components may still use them while they are torn down). Lend registers one that
+  // the caller owns and that must outlive the engine. Ensure adds a default-made T when there is none
+  // (for plain session state). Adding or lending a second T is a programming error (logic_error).
+  template <class T>
+  T& Add(std::unique_ptr<T> system) {
+    T& ref = *system;
+    AddSystem(SystemKey<T>(), Erased(&ref), std::shared_ptr<void>(std::move(system)));
+    return ref;
+  }
+  template <class T>
+  T& Lend(T& system) {
+    AddSystem(SystemKey<T>(), Erased(&system), nullptr);
+    return system;
+  }
+  template <class T>
+  T& Ensure() {
+    T* found = Find<T>();
+    return found != nullptr ? *found : Add(std::make_unique<T>());
+  }
+  // The system of type T, or null when none was added or lent.
+  template <class T>
+  T* Find() const {
+    return static_cast<T*>(FindSystem(SystemKey<T>()));
+  }
+  // The system of type T; throws logic_error when there is none (a session wired wrongly).
+  template <class T>
+  T& Get() const {
+    T* found = Find<T>();
+    if (found == nullptr) {
+      MissingSystem(typeid(T).name());
+    }
+    return *found;
+  }
+  // Runs `hook` at `stage` of every frame (or scene change) from now on, after the hooks added
+  // before it for that stage. kAfterUpdate hooks get the frame's game seconds (scaled), the others 0.
+  // A hook lives as long as the engine: it may capture a system the engine owns.
+  void AddHook(FrameStage stage, std::function<void(double seconds)> hook);
+
   void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
-  void SetStore(PrefStore* store) { store_ = store; }
   void SetTrace(TraceSink* trace) { trace_ = trace; }
-  // The sound output and its clips; without one, audio players only report to the trace.
-  void SetAudio(AudioSystem* audio) { audio_ = audio; }
-  // The device vibrator; null (the default) for a device without one.
-  void SetVibrator(Vibrator* vibrator) { vibrator_ = vibrator; }
-  // The animation controllers that Animators name in the data; null (the default) for none.
-  void SetAnimations(const AnimationLibrary* animations) { animations_ = animations; }
   // Called once per frame after everything else: the renderer draws here.
   void SetDrawHook(std::function<void(Engine&)> hook) { drawHook_ = std::move(hook); }
 
   Log& GetLog() { return log_; }
   Random& GetRandom() { return random_; }
-  Input& GetInput() { return *input_; }
   Scheduler& GetScheduler() { return scheduler_; }
-  PhysicsWorld& GetPhysics() { return *physics_; }
-  UiSystem& GetUi() { return *ui_; }
-  PrefStore& GetStore() { return *store_; }
   TraceSink* GetTrace() const { return trace_; }
-  AudioSystem* GetAudio() const { return audio_; }
-  const AnimationLibrary* Animations() const { return animations_; }
   ScreenSize Screen() const { return def_.screen; }
   const EngineDef& Def() const { return def_; }
   ObjectRegistry& Registry() { return registry_; }
-  // Vibrates the device for `milliseconds` (when it has a vibrator) and reports it to the trace.
-  void Vibrate(int milliseconds);
 
   // The main camera: the active Camera component that registered itself last; null when none.
   Camera* MainCamera() const { return mainCamera_; }
@@ -225,21 +254,45 @@ class Engine {
   void RemoveNow(SceneObject& object);
   void DestroyTree(SceneObject& object);
   void ApplySceneLoad(const std::string& name);
+  void RunHooks(FrameStage stage, double seconds);
+
+  // A process-wide key per system type (const or not): the address of a variable of the type's own
+  // instantiation.
+  template <class T>
+  static const void* SystemKey() {
+    return Key<std::remove_cv_t<T>>();
+  }
+  template <class T>
+  static const void* Key() {
+    static constexpr char kKey = 0;
+    return &kKey;
+  }
+  template <class T>
+  static void* Erased(T* system) {
+    return const_cast<void*>(static_cast<const void*>(system));
+  }
+  void AddSystem(const void* key, void* system, std::shared_ptr<void> owned);
+  void* FindSystem(const void* key) const;
+  [[noreturn]] static void MissingSystem(const char* typeName);
 
   EngineDef def_;
   Log log_;
   Random random_;
   ObjectRegistry registry_;
   Scheduler scheduler_;
-  std::unique_ptr<Input> input_;
-  std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<UiSystem> ui_;
+  struct System {
+    const void* key;
+    void* system;
+    std::shared_ptr<void> owned;  // null for a lent system
+  };
+  std::vector<System> systems_;  // in order of adding
+  struct StageHook {
+    FrameStage stage;
+    std::function<void(double)> run;
+  };
+  std::vector<StageHook> hooks_;
   SceneSource* sceneSource_ = nullptr;
-  PrefStore* store_ = nullptr;
   TraceSink* trace_ = nullptr;
-  AudioSystem* audio_ = nullptr;
-  Vibrator* vibrator_ = nullptr;
-  const AnimationLibrary* animations_ = nullptr;
   Camera* mainCamera_ = nullptr;
   std::function<void(Engine&)> drawHook_;
 

@@ -22,8 +22,14 @@ Button* UiSystem::ButtonAt(Vec2 world) const {
   return top;
 }
 
+UiSystem& UiSystem::Install(Engine& engine) {
+  UiSystem& ui = engine.Add(std::make_unique<UiSystem>(engine));
+  engine.AddHook(FrameStage::kBeforeUpdate, [&ui](double) { ui.RoutePointer(); });
+  return ui;
+}
+
 void UiSystem::RoutePointer() {
-  const Input& input = engine_.GetInput();
+  const Input& input = engine_.Get<Input>();
   const Camera* camera = engine_.MainCamera();
   if (camera == nullptr) {
     pressed_ = {};

@@ -15,6 +15,8 @@ class Engine;
 class UiSystem {
  public:
   explicit UiSystem(Engine& engine) : engine_(engine) {}
+  // Makes the engine's router: it runs before the per-frame steps of every frame. Call once.
+  static UiSystem& Install(Engine& engine);
   void RoutePointer();
 
  private:

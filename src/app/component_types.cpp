@@ -1,4 +1,4 @@
-#include "core/game_components.hpp"
+#include "app/component_types.hpp"
 
 #include "core/next_level_button.hpp"
 #include "core/scene_fader.hpp"
@@ -8,7 +8,21 @@
 #include "level/set_up_environment.hpp"
 #include "level/set_up_gray_background.hpp"
 #include "level/set_up_spawn_area.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/data/registry.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/particle_emitter.hpp"
+#include "platform/render/sprite_mask.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/render/trail_renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
 #include "play/goal.hpp"
 #include "play/player_collision_handler.hpp"
 #include "play/player_handler.hpp"
@@ -19,6 +33,26 @@
 #include "services/audio_manager.hpp"
 
 namespace ink {
+
+void RegisterPlatformComponents(Registry& registry) {
+  // One line per type, grouped by subsystem.
+  registry.Add(Camera::Describe());
+  registry.Add(Rigidbody2D::Describe());
+  registry.Add(CircleCollider2D::Describe());
+  registry.Add(BoxCollider2D::Describe());
+  registry.Add(PolygonCollider2D::Describe());
+  registry.Add(SpriteRenderer::Describe());
+  registry.Add(SpriteMask::Describe());
+  registry.Add(TrailRenderer::Describe());
+  registry.Add(ParticleEmitter::Describe());
+  registry.Add(Animator::Describe());
+  registry.Add(AudioSource::Describe());
+  registry.Add(Canvas::Describe());
+  registry.Add(RectTransform::Describe());
+  registry.Add(Image::Describe());
+  registry.Add(Text::Describe());
+  registry.Add(Button::Describe());
+}
 
 void RegisterGameComponents(Registry& registry) {
   // Game state and flow.
