@@ -13,6 +13,7 @@
 #include "platform/input/input.hpp"
 #include "platform/services/vibrator_sdl.hpp"
 #include "platform/store/pref_store.hpp"
+#include "platform/ui/ui_drawers.hpp"
 
 namespace ink {
 
@@ -75,9 +76,12 @@ DesktopHost::DesktopHost(const CommandLineOptions& options)
   if (!isVsynced_) {
     hostLog_.Warning("The display driver cannot wait for the refresh; frames are paced by the clock");
   }
-  renderer_ = std::make_unique<SceneRenderer>(
-      SceneRendererDef{.isGles = context_->IsGles(), .art = art_.Images(), .atlasSize = 2048, .fonts = {}},
-      hostLog_);
+  renderer_ = std::make_unique<SceneRenderer>(SceneRendererDef{.isGles = context_->IsGles(),
+                                                               .art = art_.Images(),
+                                                               .atlasSize = 2048,
+                                                               .fonts = {},
+                                                               .drawers = UiDrawers()},
+                                              hostLog_);
   UpdateLetterbox();
   session_->GetEngine().SetDrawHook([this](Engine& engine) { Draw(engine); });
 }

@@ -2,15 +2,19 @@
 
 #include "platform/render/png_file.hpp"
 #include "platform/scene/engine.hpp"
+#include "platform/ui/ui_drawers.hpp"
 
 namespace ink {
 
 OffscreenView::OffscreenView(Engine& engine, const std::filesystem::path& artDir, bool isGlesOnly)
     : context_(GlContextDef{.isGlesOnly = isGlesOnly, .videoDriver = "offscreen"}),
       art_(ArtLibrary::Load(artDir)),
-      renderer_(
-          SceneRendererDef{.isGles = context_.IsGles(), .art = art_.Images(), .atlasSize = 2048, .fonts = {}},
-          engine.GetLog()),
+      renderer_(SceneRendererDef{.isGles = context_.IsGles(),
+                                 .art = art_.Images(),
+                                 .atlasSize = 2048,
+                                 .fonts = {},
+                                 .drawers = UiDrawers()},
+                engine.GetLog()),
       target_(engine.Screen().width, engine.Screen().height) {}
 
 OffscreenView::~OffscreenView() {

@@ -2,10 +2,13 @@
 // that a steady scene builds it without allocating or uploading.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/physics/physics_world.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "render/render_test_support.hpp"
 #include "support/allocation_counter.hpp"
@@ -89,6 +92,107 @@ TEST(DrawList, SkipsWhatShowsNothing) {
   ASSERT_TRUE(driver.Run("frames 1", "t").ok);
   CpuRenderer renderer;
   EXPECT_EQ(QuadColors(renderer.Build(driver.GetEngine())), std::vector<Color>{kRed});
+}
+
+// A canvas holding the given UI elements (JSON object texts).
+std::string Canvas(const std::vector<std::string>& children) {
+  std::string text = R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)";
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    text.append(i > 0 ? ", " : "").append(children[i]);
+  }
+  return text.append("]}");
+}
+
+// An object with `components` (JSON texts joined by commas), with a RectTransform first when `isUi`.
+std::string Element(const std::string& name, bool isUi, const std::string& components) {
+  std::string text = R"({"name": ")";
+  text.append(name).append(R"(", "components": [)");
+  if (isUi) {
+    text.append(R"({"type": "RectTransform"}, )");
+  }
+  return text.append(components).append("]}");
+}
+
+std::string ImageOf(const std::string& color) {
+  return std::string(R"({"type": "Image", "color": )").append(color).append("}");
+}
+
+std::string TextOf(const std::string& text, const std::string& color, int sortingOrder) {
+  std::string out = R"({"type": "Text", "text": ")";
+  out.append(text).append(R"(", "fontSize": 0.5, "color": )").append(color);
+  return out.append(R"(, "sortingOrder": )").append(std::to_string(sortingOrder)).append("}");
+}
+
+// The colours of the drawn quads with repeats in a row merged (a text's glyphs are one run).
+std::vector<Color> ColorRuns(const DrawList& list) {
+  std::vector<Color> runs;
+  for (const Color c : QuadColors(list)) {
+    if (runs.empty() || !(runs.back() == c)) {
+      runs.push_back(c);
+    }
+  }
+  return runs;
+}
+
+TEST(DrawList, TheUiDrawsOverTheWorldAndWorldTextsAmongTheSprites) {
+  const Color kYellow{1, 1, 0, 1};
+  const struct {
+    const char* what;
+    std::vector<std::string> objects;
+    std::vector<Color> drawn;
+  } cases[] = {
+      {"the UI over every sprite, whatever their orders and its place in the scene",
+       {Canvas({Element("Panel", true, ImageOf(kRedText))}),
+        Box("Top", kGreenText, R"(, "sortingOrder": 1000)")},
+       {kGreen, kRed}},
+      {"UI images and texts in scene order; a UI text's sorting order does not count",
+       {Canvas({Element("First", true, ImageOf(kRedText)),
+                Element("Label", true, TextOf("Hi", kBlueText, -1000)),
+                Element("Last", true, ImageOf(kGreenText))}),
+        Box("World", "[1, 1, 0, 1]", "")},
+       {kYellow, kRed, kBlue, kGreen}},
+      {"a world-space text among the sprites by its sorting order",
+       {Box("Front", kBlueText, R"(, "sortingOrder": 6)"), Box("Back", kRedText, R"(, "sortingOrder": 4)"),
+        Element("Label", false, TextOf("Hi", kGreenText, 5))},
+       {kRed, kGreen, kBlue}},
+      {"no image off a RectTransform, nor a clear one, nor an empty or clear text",
+       {Element("Loose", false, ImageOf(kRedText)),
+        Canvas({Element("Clear", true, ImageOf("[1, 0, 0, 0]")),
+                Element("Empty", true, TextOf("", kRedText, 0)),
+                Element("Unseen", true, TextOf("Hi", "[1, 0, 0, 0]", 0))}),
+        Box("Shown", kGreenText, "")},
+       {kGreen}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> objects{kCamera};
+    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
+    const SceneFile scene(objects);
+    HeadlessDriver driver(OnSceneFile(scene.Path()));
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    CpuRenderer renderer;
+    const DrawList& list = renderer.Build(driver.GetEngine());
+    EXPECT_EQ(ColorRuns(list), c.drawn);
+    EXPECT_EQ(list.DrawCallCount(), 1);  // the UI and the world batch together
+  }
+}
+
+TEST(DrawList, ABuilderRefusesBindingsItCannotHonour) {
+  const ComponentDrawer* drawer = UiDrawers().front().drawer;
+  const struct {
+    const char* what;
+    std::vector<DrawerBinding> bindings;
+  } cases[] = {
+      {"no type", {{nullptr, drawer}}},
+      {"no drawer", {{&typeid(Text), nullptr}}},
+      {"a type bound twice", {{&typeid(Text), drawer}, {&typeid(Image), drawer}, {&typeid(Text), drawer}}},
+      {"a type the builder draws itself", {{&typeid(SpriteRenderer), drawer}}},
+  };
+  render_test::CpuRenderer cpu;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(DrawListBuilder(cpu.atlas, cpu.glyphs, c.bindings), std::logic_error);
+  }
 }
 
 // The commands of a list, written as "clear", "off:N" (N quads), "mask#V:N" (masks writing the value

@@ -23,6 +23,7 @@
 #include "platform/render/scene_renderer.hpp"
 #include "platform/render/texture_atlas.hpp"
 #include "platform/store_test_support.hpp"
+#include "platform/ui/ui_drawers.hpp"
 
 namespace ink::render_test {
 
@@ -57,7 +58,10 @@ inline SessionOptions OnSceneFile(const std::filesystem::path& file, ScreenSize 
 // The CPU half of the renderer with the game's art: builds draw lists without a GL context.
 struct CpuRenderer {
   CpuRenderer()
-      : art(ArtLibrary::Load(kDataDir / "art")), atlas(2048), glyphs(atlas, log), builder(atlas, glyphs) {
+      : art(ArtLibrary::Load(kDataDir / "art")),
+        atlas(2048),
+        glyphs(atlas, log),
+        builder(atlas, glyphs, UiDrawers()) {
     log.SetEcho(false);
     AddArt(atlas, art.Images(), log);
   }

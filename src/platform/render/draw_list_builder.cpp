@@ -1,8 +1,10 @@
 #include "platform/render/draw_list_builder.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <typeinfo>
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -12,39 +14,13 @@
 #include "platform/render/texture_atlas.hpp"
 #include "platform/render/trail_renderer.hpp"
 #include "platform/scene/engine.hpp"
-#include "platform/ui/canvas.hpp"
-#include "platform/ui/image.hpp"
-#include "platform/ui/rect_transform.hpp"
-#include "platform/ui/text.hpp"
 
 namespace ink {
 
 namespace {
 
-std::uint8_t ToByte(float channel) {
-  return static_cast<std::uint8_t>(std::clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-// How long the object's local x and y axes are in the world.
-Vec2 AxisScale(const Affine2& m) {
-  return {std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d)};
-}
-
 Rect Centred(Vec2 size) {
   return {size * -0.5f, size * 0.5f};
-}
-
-bool HasSlices(const AtlasRegion& region) {
-  return region.sliceBorder != std::array<int, 4>{};
-}
-
-// Scales a pair of opposite borders down (keeping their ratio) so that they fit in `span`.
-void FitBorders(float& low, float& high, float span) {
-  const float sum = low + high;
-  if (sum > span && sum > 0) {
-    low *= span / sum;
-    high *= span / sum;
-  }
 }
 
 // Exact type tests: dynamic_cast would walk the hierarchy for every component of every object.
@@ -53,14 +29,38 @@ const T* As(const Component& component, const std::type_info& type) {
   return type == typeid(T) ? static_cast<const T*>(&component) : nullptr;
 }
 
+bool IsDrawnByTheBuilder(const std::type_info& type) {
+  return type == typeid(SpriteRenderer) || type == typeid(SpriteMask) || type == typeid(TrailRenderer) ||
+         type == typeid(ParticleEmitter);
+}
+
 }  // namespace
 
-DrawListBuilder::DrawListBuilder(TextureAtlas& atlas, GlyphCache& glyphs) : atlas_(atlas), text_(glyphs) {}
+DrawListBuilder::DrawListBuilder(TextureAtlas& atlas, GlyphCache& glyphs,
+                                 std::span<const DrawerBinding> drawers)
+    : sink_(atlas, glyphs), drawers_(drawers.begin(), drawers.end()) {
+  if (drawers_.size() > kMaxDrawers) {
+    throw std::logic_error("more component drawers than the draw list builder can index");
+  }
+  for (std::size_t i = 0; i < drawers_.size(); ++i) {
+    const DrawerBinding& binding = drawers_[i];
+    if (binding.type == nullptr || binding.drawer == nullptr) {
+      throw std::logic_error("a component drawer binding without a type or a drawer");
+    }
+    if (IsDrawnByTheBuilder(*binding.type)) {
+      throw std::logic_error(std::string("a drawer bound to a type the builder draws: ") +
+                             binding.type->name());
+    }
+    if (DrawerFor(*binding.type) != i) {
+      throw std::logic_error(std::string("a type bound to two drawers: ") + binding.type->name());
+    }
+  }
+}
 
 void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out) {
   out.Clear();
   world_.clear();
-  ui_.clear();
+  overlay_.clear();
   masks_.clear();
   hasLoadedMasks_ = false;
   stencilValue_ = 0;  // the renderer clears the stencil to 0 before the list
@@ -75,7 +75,7 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   out.clearColor = camera->backgroundColor;
   out.viewCentre = camera->Object().Position().xy();
   out.viewHalfSize = {camera->VisibleWidth() / 2, camera->VisibleHeight() / 2};
-  pixelsPerWorldUnit_ = static_cast<float>(targetPixelHeight) / camera->VisibleHeight();
+  sink_.StartList(out, engine.GetLog(), static_cast<float>(targetPixelHeight) / camera->VisibleHeight());
   engine_ = &engine;
   out_ = &out;
 
@@ -94,12 +94,13 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   for (const Item& item : world_) {
     Emit(item);
   }
-  for (const Item& item : ui_) {
+  for (const Item& item : overlay_) {
     Emit(item);
   }
   if (!out.commands.empty() && out.commands.back().indexCount == 0) {
     out.commands.pop_back();
   }
+  sink_.EndList();
   engine_ = nullptr;
   out_ = nullptr;
 }
@@ -115,15 +116,11 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
   const float z = parentZ + parentZScale * local.z;
   const float zScale = parentZScale * scale.z;
 
-  bool hasRect = false;
   for (const auto& component : object.Components()) {
     const Component& c = *component;
-    const std::type_info& type = typeid(c);
-    if (type == typeid(Rigidbody2D)) {
+    if (typeid(c) == typeid(Rigidbody2D)) {
       // A body moved by physics is drawn between its last two step poses; its subtree follows.
       toWorld = engine.Get<PhysicsWorld>().InterpolatedLocalToWorld(object);
-    } else if (type == typeid(RectTransform)) {
-      hasRect = true;
     }
   }
   for (const auto& component : object.Components()) {
@@ -154,23 +151,33 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
       item.kind = ItemKind::Particles;
       item.sortingOrder = emitter->sortingOrder;
       world_.push_back(item);
-    } else if (const auto* text = As<Text>(*component, type)) {
-      if (text->GetText().empty() || text->color.a <= 0) {
+    } else if (const std::size_t drawer = DrawerFor(type); drawer < drawers_.size()) {
+      const std::optional<DrawPlace> place = drawers_[drawer].drawer->Place(c);
+      if (!place) {
         continue;
       }
-      item.sortingOrder = text->sortingOrder;
-      item.kind = hasRect ? ItemKind::UiText : ItemKind::WorldText;
-      (hasRect ? ui_ : world_).push_back(item);
-    } else if (const auto* image = As<Image>(*component, type)) {
-      if (hasRect && image->GetColor().a > 0) {
-        item.kind = ItemKind::UiImage;
-        ui_.push_back(item);
+      item.kind = ItemKind::Drawn;
+      item.drawer = static_cast<std::uint8_t>(drawer);
+      if (place->layer == DrawPlace::Layer::Overlay) {
+        overlay_.push_back(item);
+      } else {
+        item.sortingOrder = place->sortingOrder;
+        world_.push_back(item);
       }
     }
   }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) {
     Collect(engine, *object.Child(i), toWorld, z, zScale);
   }
+}
+
+std::size_t DrawListBuilder::DrawerFor(const std::type_info& type) const {
+  for (std::size_t i = 0; i < drawers_.size(); ++i) {
+    if (*drawers_[i].type == type) {
+      return i;
+    }
+  }
+  return kMaxDrawers;
 }
 
 void DrawListBuilder::Emit(const Item& item) {
@@ -195,12 +202,8 @@ void DrawListBuilder::Emit(const Item& item) {
     case ItemKind::Particles:
       AddParticles(item);
       break;
-    case ItemKind::WorldText:
-    case ItemKind::UiText:
-      AddText(item);
-      break;
-    case ItemKind::UiImage:
-      AddImage(item);
+    case ItemKind::Drawn:
+      drawers_[item.drawer].drawer->Draw(*item.source, item.toWorld, sink_);
       break;
   }
 }
@@ -233,8 +236,8 @@ bool DrawListBuilder::LoadMasks(int sortingOrder) {
   Begin(StencilMode::WriteMask);
   for (const std::uint32_t i : loadedMasks_) {
     const SpriteMask& mask = *masks_[i].mask;
-    const AtlasRegion& region = Region(mask.sprite);
-    AddQuad(masks_[i].toWorld, Centred(mask.size), region.u0, region.v0, region.u1, region.v1, Color{});
+    const AtlasRegion& region = sink_.Region(mask.sprite);
+    sink_.AddQuad(masks_[i].toWorld, Centred(mask.size), region.u0, region.v0, region.u1, region.v1, Color{});
   }
   return true;
 }
@@ -256,65 +259,24 @@ void DrawListBuilder::Begin(StencilMode mode) {
       {DrawCommand::Kind::Triangles, mode, value, static_cast<std::uint32_t>(out_->indices.size()), 0});
 }
 
-void DrawListBuilder::AddQuad(const Affine2& toWorld, const Rect& local, float u0, float v0, float u1,
-                              float v1, Color color) {
-  const auto base = static_cast<std::uint32_t>(out_->vertices.size());
-  const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
-  const auto corner = [&](Vec2 p, float u, float v) {
-    const Vec2 w = toWorld.Apply(p);
-    out_->vertices.push_back({w.x, w.y, u, v, r, g, b, a});
-  };
-  corner({local.min.x, local.max.y}, u0, v0);
-  corner(local.max, u1, v0);
-  corner({local.max.x, local.min.y}, u1, v1);
-  corner(local.min, u0, v1);
-  for (const std::uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) {
-    out_->indices.push_back(base + i);
-  }
-  out_->commands.back().indexCount += 6;
-}
-
-void DrawListBuilder::AddSliced(const Affine2& toWorld, const Rect& local, std::array<float, 4> border,
-                                const AtlasRegion& region, Color color) {
-  FitBorders(border[0], border[2], local.Size().x);
-  FitBorders(border[1], border[3], local.Size().y);
-  const float texel = 1.0f / static_cast<float>(atlas_.Size());
-  const std::array<int, 4>& px = region.sliceBorder;  // left, bottom, right, top
-  // Grid lines from left to right and from top to bottom, with their texture coordinates.
-  const float xs[4] = {local.min.x, local.min.x + border[0], local.max.x - border[2], local.max.x};
-  const float ys[4] = {local.max.y, local.max.y - border[3], local.min.y + border[1], local.min.y};
-  const float us[4] = {region.u0, region.u0 + static_cast<float>(px[0]) * texel,
-                       region.u1 - static_cast<float>(px[2]) * texel, region.u1};
-  const float vs[4] = {region.v0, region.v0 + static_cast<float>(px[3]) * texel,
-                       region.v1 - static_cast<float>(px[1]) * texel, region.v1};
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      if (xs[col + 1] - xs[col] <= 0 || ys[row] - ys[row + 1] <= 0) {
-        continue;
-      }
-      AddQuad(toWorld, {{xs[col], ys[row + 1]}, {xs[col + 1], ys[row]}}, us[col], vs[row], us[col + 1],
-              vs[row + 1], color);
-    }
-  }
-}
-
 void DrawListBuilder::AddSprite(const Item& item) {
   const auto& sprite = static_cast<const SpriteRenderer&>(*item.source);
-  const AtlasRegion& region = Region(sprite.sprite);
+  const AtlasRegion& region = sink_.Region(sprite.sprite);
   const Rect local = Centred(sprite.size);
-  if (sprite.drawMode == SpriteDrawMode::Sliced && HasSlices(region) && sprite.pixelsPerUnit > 0) {
+  if (sprite.drawMode == SpriteDrawMode::Sliced && region.IsSliced() && sprite.pixelsPerUnit > 0) {
     // Corners keep their size in the world: the border in world units over the axis' scale.
     const Vec2 axis = AxisScale(item.toWorld);
     const auto toLocal = [&](int pixels, float axisScale) {
       return axisScale > 0 ? static_cast<float>(pixels) / sprite.pixelsPerUnit / axisScale : 0.0f;
     };
     const std::array<int, 4>& b = region.sliceBorder;
-    AddSliced(item.toWorld, local,
-              {toLocal(b[0], axis.x), toLocal(b[1], axis.y), toLocal(b[2], axis.x), toLocal(b[3], axis.y)},
-              region, sprite.color);
+    sink_.AddSliced(
+        item.toWorld, local,
+        {toLocal(b[0], axis.x), toLocal(b[1], axis.y), toLocal(b[2], axis.x), toLocal(b[3], axis.y)}, region,
+        sprite.color);
     return;
   }
-  AddQuad(item.toWorld, local, region.u0, region.v0, region.u1, region.v1, sprite.color);
+  sink_.AddQuad(item.toWorld, local, region.u0, region.v0, region.u1, region.v1, sprite.color);
 }
 
 void DrawListBuilder::AddTrail(const Item& item) {
@@ -323,7 +285,7 @@ void DrawListBuilder::AddTrail(const Item& item) {
   if (points.empty() || trail.time <= 0) {
     return;
   }
-  const AtlasRegion& white = atlas_.White();
+  const AtlasRegion& white = sink_.White();
   const float u = (white.u0 + white.u1) / 2, v = (white.v0 + white.v1) / 2;
   const double now = engine_->Time();
   const Vec2 head{item.toWorld.tx, item.toWorld.ty};
@@ -346,7 +308,7 @@ void DrawListBuilder::AddTrail(const Item& item) {
     lastNormal = normal;
     const float age = std::clamp(ageAt(i), 0.0f, 1.0f);
     const Color c = Color::Lerp(trail.startColor, trail.endColor, age);
-    const std::uint8_t r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
+    const std::uint8_t r = ColorByte(c.r), g = ColorByte(c.g), b = ColorByte(c.b), a = ColorByte(c.a);
     const float half = (trail.width + (trail.endWidth - trail.width) * age) / 2;
     const Vec2 left = p + normal * half, right = p - normal * half;
     out_->vertices.push_back({left.x, left.y, u, v, r, g, b, a});
@@ -364,50 +326,11 @@ void DrawListBuilder::AddTrail(const Item& item) {
 
 void DrawListBuilder::AddParticles(const Item& item) {
   const auto& emitter = static_cast<const ParticleEmitter&>(*item.source);
-  const AtlasRegion& region = Region(emitter.sprite);
+  const AtlasRegion& region = sink_.Region(emitter.sprite);
   for (const Particle& p : emitter.Particles(item.toWorld)) {
     const Affine2 at = Affine2::FromTrs(p.position, p.rotation, {p.size, p.size});
-    AddQuad(at, Centred({1, 1}), region.u0, region.v0, region.u1, region.v1, p.color);
+    sink_.AddQuad(at, Centred({1, 1}), region.u0, region.v0, region.u1, region.v1, p.color);
   }
-}
-
-void DrawListBuilder::AddText(const Item& item) {
-  const auto& text = static_cast<const Text&>(*item.source);
-  TextBlock block{text.GetText(), text.fontSize, text.alignment, std::nullopt};
-  if (item.kind == ItemKind::UiText) {
-    block.box = item.source->Object().Get<RectTransform>()->LocalRect();
-  }
-  const float pixelsPerUnit = AxisScale(item.toWorld).y * pixelsPerWorldUnit_;
-  for (const PlacedGlyph& glyph : text_.Layout(block, pixelsPerUnit)) {
-    AddQuad(item.toWorld, glyph.box, glyph.u0, glyph.v0, glyph.u1, glyph.v1, text.color);
-  }
-}
-
-void DrawListBuilder::AddImage(const Item& item) {
-  const auto& image = static_cast<const Image&>(*item.source);
-  const Rect local = item.source->Object().Get<RectTransform>()->LocalRect();
-  const AtlasRegion& region = image.Sprite().empty() ? atlas_.White() : Region(image.Sprite());
-  if (HasSlices(region)) {
-    // UI art is drawn at one art pixel per UI unit: its corners keep that size.
-    const std::array<int, 4>& b = region.sliceBorder;
-    AddSliced(item.toWorld, local,
-              {static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]),
-               static_cast<float>(b[3])},
-              region, image.GetColor());
-    return;
-  }
-  AddQuad(item.toWorld, local, region.u0, region.v0, region.u1, region.v1, image.GetColor());
-}
-
-const AtlasRegion& DrawListBuilder::Region(const std::string& name) {
-  if (const AtlasRegion* region = atlas_.Find(name)) {
-    return *region;
-  }
-  if (!reportedMissing_.contains(name)) {
-    reportedMissing_.insert(name);
-    engine_->GetLog().Warning("Sprite \"" + name + "\" is not in the art; drawn as a white rectangle");
-  }
-  return atlas_.White();
 }
 
 }  // namespace ink

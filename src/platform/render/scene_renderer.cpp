@@ -24,7 +24,7 @@ void AddArt(TextureAtlas& atlas, std::span<const ArtImage> art, Log& log) {
 SceneRenderer::SceneRenderer(const SceneRendererDef& def, Log& log)
     : atlas_(def.atlasSize),
       glyphs_(atlas_, log, def.fonts),
-      builder_(atlas_, glyphs_),
+      builder_(atlas_, glyphs_, def.drawers),
       gl_(def.isGles, def.atlasSize) {
   AddArt(atlas_, def.art, log);
 }

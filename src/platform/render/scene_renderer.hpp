@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "platform/render/component_drawer.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/draw_list_builder.hpp"
 #include "platform/render/gl_renderer.hpp"
@@ -23,6 +24,9 @@ struct SceneRendererDef {
   std::span<const ArtImage> art;  // copied into the atlas at construction
   int atlasSize = 2048;           // texels a side
   FontFiles fonts;
+  // Components of the types the renderer does not draw itself, drawn by the layers above it (the
+  // UI's images and texts); the bindings are copied, the drawers must outlive the renderer.
+  std::span<const DrawerBinding> drawers;
 };
 
 // Draws an engine's scene: the atlas (art and glyphs), the draw-list builder and the GL renderer, in

@@ -7,7 +7,7 @@
 
 #include "platform/base/rect.hpp"
 #include "platform/render/glyph_cache.hpp"
-#include "platform/ui/text.hpp"
+#include "platform/render/text_alignment.hpp"
 
 namespace ink {
 

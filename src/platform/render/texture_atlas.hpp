@@ -17,6 +17,8 @@ struct AtlasRegion {
   int x = 0, y = 0, width = 0, height = 0;  // texels of the base level, the picture without its padding
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;     // texture coordinates of its left, top, right, bottom edges
   std::array<int, 4> sliceBorder{};         // 9-slice borders in texels: left, bottom, right, top
+
+  bool IsSliced() const { return sliceBorder != std::array<int, 4>{}; }
 };
 
 // A block of texels placed since the last upload, for one mip level: the GPU copy must receive it.

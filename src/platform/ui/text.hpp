@@ -2,21 +2,13 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/base/color.hpp"
 #include "platform/data/registry.hpp"
+#include "platform/render/text_alignment.hpp"
 #include "platform/scene/component.hpp"
 
 namespace ink {
-
-enum class TextAlignment { Left, Center, Right };
-
-template <>
-struct EnumNames<TextAlignment> {
-  static constexpr std::pair<const char*, TextAlignment> kValues[] = {
-      {"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}};
-};
 
 // A line (or lines) of text. On an object with a RectTransform it is laid out in that rectangle,
 // aligned horizontally and centred vertically; on any other object it is a world-space text placed at
