@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "platform/data/object_reader.hpp"
+#include "platform/data/json_reader.hpp"
 
 namespace ink {
 

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -12,6 +11,7 @@
 
 #include "platform/base/color.hpp"
 #include "platform/base/vec.hpp"
+#include "platform/data/json_reader.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/handle.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -31,8 +31,6 @@
 // that loads instantiates without errors.
 
 namespace ink {
-
-using Json = nlohmann::json;
 
 struct ObjectDef;
 class Registry;
@@ -71,6 +69,10 @@ struct CheckContext {
     }
     return false;
   }
+  // Fails with the one wording of a value of the wrong shape: "expected WHAT, got FOUND".
+  bool Expected(std::string_view what, const Json& found) {
+    return Fail(DataError::ExpectedReason(what, DescribeFound(found)));
+  }
 };
 
 // Resolves references while a scene or a template is instantiated. Every reference was checked
@@ -90,7 +92,8 @@ template <class T>
 struct FieldCodec;
 
 // Names for an enum used as a field, as a list of {name, value} pairs:
-//   template <> struct EnumNames<BodyType> { static constexpr std::pair<const char*, BodyType> kValues[] = {...}; };
+//   template <> struct EnumNames<BodyType> { static constexpr std::pair<const char*, BodyType> kValues[] =
+//   {...}; };
 template <class E>
 struct EnumNames;
 
@@ -120,7 +123,8 @@ class ComponentType {
 
   template <class C, class M>
   ComponentType& Field(std::string key, M C::*member) {
-    fields_.push_back({std::move(key), [](const Json& v, CheckContext& ctx) { return FieldCodec<M>::Check(v, ctx); },
+    fields_.push_back({std::move(key),
+                       [](const Json& v, CheckContext& ctx) { return FieldCodec<M>::Check(v, ctx); },
                        [member](Component& c, const Json& v, LinkContext& link) {
                          FieldCodec<M>::Read(v, static_cast<C&>(c).*member, link);
                        }});
@@ -140,7 +144,8 @@ class ComponentType {
   }
   template <class C>
   ComponentType& Handler(std::string name, void (C::*op)(int)) {
-    handlers_.push_back({std::move(name), true, [op](Component& c, int arg) { (static_cast<C&>(c).*op)(arg); }});
+    handlers_.push_back(
+        {std::move(name), true, [op](Component& c, int arg) { (static_cast<C&>(c).*op)(arg); }});
     return *this;
   }
 
@@ -175,7 +180,9 @@ class Registry {
     return Find(std::type_index(typeid(T)));
   }
   // The registered type of a live component (its most derived registered class).
-  const ComponentType* TypeOf(const Component& component) const { return Find(std::type_index(typeid(component))); }
+  const ComponentType* TypeOf(const Component& component) const {
+    return Find(std::type_index(typeid(component)));
+  }
   const std::vector<ComponentType>& Types() const { return types_; }
 
  private:
@@ -200,9 +207,6 @@ struct Binding {
 };
 
 // ---- Codecs of the basic field types ---------------------------------------------------------------
-
-// A JSON number that converts to a float without overflow (a larger double would be undefined behaviour).
-bool IsFloatNumber(const Json& v);
 
 template <>
 struct FieldCodec<bool> {
@@ -266,10 +270,11 @@ struct FieldCodec<Ref<T>> {
       return true;
     }
     if (!v.is_string()) {
-      return ctx.Fail("expected an object path (text) or null");
+      return ctx.Expected("an object path (text) or null", v);
     }
     const ComponentType* type = ctx.registry.template Find<T>();
-    ctx.needs.push_back({RefNeed::Kind::Component, v.get<std::string>(), type != nullptr ? type->Name() : typeid(T).name(),
+    ctx.needs.push_back({RefNeed::Kind::Component, v.get<std::string>(),
+                         type != nullptr ? type->Name() : typeid(T).name(),
                          [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
     return true;
   }
@@ -287,7 +292,7 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static bool Check(const Json& v, CheckContext& ctx) {
     if (!v.is_array()) {
-      return ctx.Fail("expected a list");
+      return ctx.Expected("a list", v);
     }
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (!FieldCodec<T>::Check(v[i], ctx)) {
@@ -307,30 +312,13 @@ struct FieldCodec<std::vector<T>> {
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static bool Check(const Json& v, CheckContext& ctx) {
-    if (v.is_string()) {
-      for (const auto& [name, value] : EnumNames<E>::kValues) {
-        if (v.get<std::string>() == name) {
-          return true;
-        }
-      }
-    }
-    std::string names;
-    for (const auto& [name, value] : EnumNames<E>::kValues) {
-      names += names.empty() ? "" : ", ";
-      names += name;
-    }
-    return ctx.Fail("expected one of: " + names);
+    return FindNamed(v, EnumNames<E>::kValues) != nullptr ||
+           ctx.Expected(OneOfNames(EnumNames<E>::kValues), v);
   }
-  static void Read(const Json& v, E& out, LinkContext&) {
-    for (const auto& [name, value] : EnumNames<E>::kValues) {
-      if (v.get<std::string>() == name) {
-        out = value;
-      }
-    }
-  }
+  static void Read(const Json& v, E& out, LinkContext&) { out = FindNamed(v, EnumNames<E>::kValues)->second; }
 };
 
 }  // namespace ink
