@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -11,6 +12,7 @@
 
 #include "platform/base/color.hpp"
 #include "platform/base/vec.hpp"
+#include "platform/data/field_channels.hpp"
 #include "platform/data/json_reader.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/handle.hpp"
@@ -28,7 +30,8 @@
 //   }
 //
 // The loader checks every field's JSON shape and every reference while it reads a file, so a scene
-// that loads instantiates without errors.
+// that loads instantiates without errors. A field declared with AnimatedField is also one that
+// animation tracks can drive, channel by channel, as its type's FieldChannels describe.
 
 namespace ink {
 
@@ -97,10 +100,18 @@ struct FieldCodec;
 template <class E>
 struct EnumNames;
 
+// The animatable view of a field: its value as float channels (see FieldChannels).
+struct FieldAnimation {
+  ChannelShape shape;
+  std::function<void(const Component&, float* channels)> get;  // writes shape.count channels
+  std::function<void(Component&, const float* channels)> set;  // reads shape.count channels
+};
+
 struct FieldInfo {
   std::string key;
   std::function<bool(const Json&, CheckContext&)> check;
   std::function<void(Component&, const Json&, LinkContext&)> read;
+  std::optional<FieldAnimation> animation;  // for fields declared with AnimatedField
 };
 
 struct HandlerInfo {
@@ -118,6 +129,7 @@ class ComponentType {
     type.type_ = std::type_index(typeid(T));
     type.create_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     type.prototype_ = std::make_shared<T>();
+    type.accepts_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     return type;
   }
 
@@ -127,7 +139,37 @@ class ComponentType {
                        [](const Json& v, CheckContext& ctx) { return FieldCodec<M>::Check(v, ctx); },
                        [member](Component& c, const Json& v, LinkContext& link) {
                          FieldCodec<M>::Read(v, static_cast<C&>(c).*member, link);
-                       }});
+                       },
+                       std::nullopt});
+    return *this;
+  }
+  // A field that is loaded like any other and that animation tracks may drive through the member.
+  template <class C, class M>
+  ComponentType& AnimatedField(std::string key, M C::*member) {
+    Field(std::move(key), member);
+    fields_.back().animation = FieldAnimation{
+        FieldChannels<M>::kShape,
+        [member](const Component& c, float* out) {
+          FieldChannels<M>::Get(static_cast<const C&>(c).*member, out);
+        },
+        [member](Component& c, const float* in) { FieldChannels<M>::Set(static_cast<C&>(c).*member, in); }};
+    return *this;
+  }
+  // A field loaded through the member and animated through a getter and a setter.
+  template <class C, class M>
+  ComponentType& AnimatedField(std::string key, M C::*member, M (C::*getter)() const, void (C::*setter)(M)) {
+    Field(std::move(key), member);
+    fields_.back().animation =
+        FieldAnimation{FieldChannels<M>::kShape,
+                       [getter](const Component& c, float* out) {
+                         FieldChannels<M>::Get((static_cast<const C&>(c).*getter)(), out);
+                       },
+                       [getter, setter](Component& c, const float* in) {
+                         C& component = static_cast<C&>(c);
+                         M value = (component.*getter)();
+                         FieldChannels<M>::Set(value, in);
+                         (component.*setter)(value);
+                       }};
     return *this;
   }
   template <class C>
@@ -154,6 +196,8 @@ class ComponentType {
   std::unique_ptr<Component> Create() const { return create_(); }
   // A default-constructed instance, never attached: for type tests and for the defaults of fields.
   const Component& Prototype() const { return *prototype_; }
+  // Whether a component is of this type (or of a type derived from it).
+  bool Accepts(const Component& component) const { return accepts_(component); }
   const std::vector<FieldInfo>& Fields() const { return fields_; }
   const FieldInfo* FindField(std::string_view key) const;
   const HandlerInfo* FindHandler(std::string_view name) const;
@@ -165,6 +209,7 @@ class ComponentType {
   std::type_index type_;
   std::function<std::unique_ptr<Component>()> create_;
   std::shared_ptr<const Component> prototype_;
+  bool (*accepts_)(const Component&) = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<HandlerInfo> handlers_;
 };
