@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/object_reader.hpp"
+#include "platform/data/json_reader.hpp"
 #include "platform/render/art_library.hpp"
 #include "platform/render/art_raster.hpp"
 #include "platform/render/art_shape.hpp"

@@ -10,7 +10,7 @@
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sound_description.hpp"
 #include "platform/audio/synthesizer.hpp"
-#include "platform/data/object_reader.hpp"
+#include "platform/data/json_reader.hpp"
 
 namespace ink {
 namespace {

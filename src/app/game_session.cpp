@@ -23,7 +23,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   RegisterPlatformComponents(registry_);
   RegisterGameComponents(registry_);
   library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
-  animations_ = std::make_unique<const AnimationLibrary>(options_.dataDir);
+  animations_ = std::make_unique<const AnimationLibrary>(options_.dataDir, registry_);
 
   storeLog_.SetListener([trace = options_.trace](LogLevel level, std::string_view text) {
     if (trace != nullptr) {

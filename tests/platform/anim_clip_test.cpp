@@ -20,7 +20,7 @@ namespace {
 using anim_test::RecordingSink;
 
 ControllerDef Controller(const std::string& json) {
-  return ParseController(json, "Test", "data/anims/Test.json");
+  return ParseController(json, "Test", "data/anims/Test.json", ui_test::PlatformRegistry());
 }
 
 // A controller of one clip "C" (played by the state "S") with a single track.
@@ -248,6 +248,18 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "text",
                    {0.1f, 0.2f, 0.3f, 1}},
+        // "COMPONENT.FIELD" names an animatable field of the registry, as the short names do.
+        SampleCase{"RegistryNameOfAnImageColour",
+                   R"({"path": "Label", "property": "Image.color", "keys": [[0, 1, 0, 1]]})",
+                   0.3f,
+                   "image",
+                   {1, 0, 1, 0.4f}},
+        SampleCase{"RegistryNameOfASpriteColourWithAlpha",
+                   R"({"path": "Edge/Outline", "property": "SpriteRenderer.color",
+                   "keys": [[0, 0, 0, 0, 0], [1, 1, 1, 1, 1]]})",
+                   0.5f,
+                   "outline",
+                   {0.5f, 0.5f, 0.5f, 0.5f}},
         // Active flags switch at their keys, not in between.
         SampleCase{"ActiveBeforeSwitch",
                    R"({"path": "Sprite", "property": "active",
@@ -276,6 +288,59 @@ TEST(ClipTime, LoopsWrapAndOthersHoldTheirEnd) {
     const ClipDef clip{.name = "C", .length = 1, .isLooping = c.isLooping, .tracks = {}};
     EXPECT_NEAR(clip.ClipTime(c.stateSeconds), c.expected, 1e-4f)
         << (c.isLooping ? "looping" : "once") << " at " << c.stateSeconds;
+  }
+}
+
+// A component of the test's own whose fields become animatable by one line each.
+class Lamp : public Component {
+ public:
+  float brightness = 0;
+  bool isOn = false;
+
+  static ComponentType Describe() {
+    return ComponentType::Of<Lamp>("Lamp")
+        .AnimatedField("brightness", &Lamp::brightness)
+        .AnimatedField("isOn", &Lamp::isOn);
+  }
+};
+
+TEST(AnimatedFields, ANewFieldIsAnimatableByItsRegistryName) {
+  Registry registry;
+  registry.Add(Lamp::Describe());
+  const ControllerDef def = ParseController(R"({"states": [{"name": "S", "clip": "C"}], "clips": [
+      {"name": "C", "length": 2, "tracks": [
+        {"path": "Bulb", "property": "Lamp.brightness", "keys": [[0, 0], [2, 1]]},
+        {"path": "Bulb", "property": "Lamp.isOn", "keys": [[0, false], [1, true]]}]}]})",
+                                            "Test", "data/anims/Test.json", registry);
+  Engine engine{EngineDef{}};
+  auto root = engine.NewObject("Root");
+  auto& bulb = engine.CreateObject("Bulb");
+  bulb.SetParent(root.get(), false);
+  Lamp& lamp = bulb.Add<Lamp>();
+  const std::vector<TrackDef>& tracks = def.clips[0].tracks;
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_FALSE(tracks[0].IsSwitch());
+  EXPECT_TRUE(tracks[1].IsSwitch()) << "a flag steps from key to key";
+  for (const float t : {0.5f, 1.5f}) {
+    SCOPED_TRACE(t);
+    for (const TrackDef& track : tracks) {
+      TrackTarget target;
+      ASSERT_TRUE(target.Bind(track, *root));
+      target.Write(track, t);
+    }
+    EXPECT_FLOAT_EQ(lamp.brightness, t / 2);
+    EXPECT_EQ(lamp.isOn, t > 1);
+  }
+  // The platform's short names need the platform's types in the registry the reader is given.
+  try {
+    ParseController(R"({"states": [{"name": "S", "clip": "C"}], "clips": [{"name": "C", "length": 1,
+                      "tracks": [{"property": "alpha", "keys": [[0, 1]]}]}]})",
+                    "Test", "data/anims/Test.json", registry);
+    ADD_FAILURE() << "read";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("property: SpriteRenderer.color is no animatable field"),
+              std::string::npos)
+        << e.what();
   }
 }
 
@@ -482,7 +547,7 @@ TEST_F(AnimatedObject, AClipCanSwitchObjectsOffAndOn) {
 
 TEST(AnimatorController, TheControllerFieldNamesOneOfTheEnginesLibrary) {
   AnimationLibrary library;
-  library.Add(ParseController(kPopController, "Pop", "data/anims/Pop.json"));
+  library.Add(ParseController(kPopController, "Pop", "data/anims/Pop.json", ui_test::PlatformRegistry()));
   RecordingSink sink;
   TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
@@ -530,18 +595,18 @@ TEST(ControllerReader, BrokenDataIsRejectedNamingWhereAndWhy) {
     const char* reason;
   } cases[] = {
       {"[]", "controller \"Test\"", "expected an object"},
-      {"{\"clips\": []}", "controller \"Test\"", "missing \"states\""},
+      {"{\"clips\": []}", "controller \"Test\"", "states: missing"},
       {"{\"states\": []}", "states", "at least one"},
       {"{\"states\": [{\"name\": \"S\"}], \"speed\": 2}", "speed", "unknown field"},
       {"{\"states\": [{\"name\": \"S\"}, {\"name\": \"S\"}]}", "state \"S\"", "a second state"},
       {"{\"states\": [{\"name\": \"any\"}]}", "state \"any\"", "cannot name one"},
-      {"{\"states\": [{\"clip\": \"C\"}]}", "states[0]: name", "expected a text"},
+      {"{\"states\": [{\"clip\": \"C\"}]}", "states[0]: name", "missing"},
       {"{\"states\": [{\"name\": \"S\", \"clip\": \"C\"}]}", "state \"S\": clip", "no clip named \"C\""},
       {"{\"defaultState\": \"Z\", \"states\": [{\"name\": \"S\"}]}", "defaultState", "no state named \"Z\""},
       {R"({"states": [{"name": "S"}], "clips": [{"name": "C", "tracks": [{"property": "alpha", "keys": [[1, 1]]}]},
           {"name": "C", "tracks": [{"property": "alpha", "keys": [[1, 1]]}]}]})",
        "clip \"C\"", "a second clip"},
-      {R"({"states": [{"name": "S"}], "clips": [{"name": "C"}]})", "clip \"C\"", "missing \"tracks\""},
+      {R"({"states": [{"name": "S"}], "clips": [{"name": "C"}]})", "clip \"C\"", "tracks: missing"},
       {R"({"states": [{"name": "S"}], "clips": [{"name": "C", "tracks": [{"property": "alpha", "keys": [[0, 1]]}]}]})",
        "clip \"C\"", "would last no time"},
       {R"({"states": [{"name": "S"}], "clips": [{"name": "C", "length": 0, "tracks": [{"property": "alpha", "keys": [[0, 1]]}]}]})",
@@ -550,7 +615,7 @@ TEST(ControllerReader, BrokenDataIsRejectedNamingWhereAndWhy) {
        "past the clip's length"},
       {withTrack(R"({"property": "wobble", "keys": [[0, 1]]})"), "clip \"Pop\", track 0: property",
        "expected one of: position, scale"},
-      {withTrack(R"({"keys": [[0, 1]]})"), "clip \"Pop\", track 0", "missing \"property\""},
+      {withTrack(R"({"keys": [[0, 1]]})"), "clip \"Pop\", track 0", "property: missing"},
       {withTrack(R"({"path": 3, "property": "alpha", "keys": [[0, 1]]})"), "track 0: path",
        "expected a text"},
       {withTrack(
@@ -570,6 +635,11 @@ TEST(ControllerReader, BrokenDataIsRejectedNamingWhereAndWhy) {
       {withTrack(R"({"property": "active", "keys": [[0, 1]]})"), "keys[0]", "[time, true or false]"},
       {withTrack(R"({"property": "alpha", "keys": [[0, 1]], "curve": 1})"), "track 0: curve",
        "unknown field"},
+      {withTrack(R"({"property": "Image.sprite", "keys": [[0, 1]]})"), "track 0: property",
+       "Image.sprite is no animatable field"},
+      {withTrack(R"({"property": "Nope.color", "keys": [[0, 1]]})"), "track 0: property",
+       "Nope.color is no animatable field"},
+      {withTrack(R"({"property": 3, "keys": [[0, 1]]})"), "track 0: property", "got 3"},
       {withTransition(R"({"from": "S", "to": "U", "atEnd": true})"), "transitions[0]: to",
        "no state named \"U\""},
       {withTransition(R"({"to": "S", "atEnd": true})"), "transitions[0]: from", "missing"},
@@ -594,7 +664,7 @@ TEST(ControllerReader, BrokenDataIsRejectedNamingWhereAndWhy) {
 
 TEST(ControllerReader, ASyntaxErrorNamesTheFileAndLine) {
   try {
-    ParseController("{\n  \"states\": [\n  }", "Bad", "data/anims/Bad.json");
+    ParseController("{\n  \"states\": [\n  }", "Bad", "data/anims/Bad.json", ui_test::PlatformRegistry());
     FAIL() << "accepted";
   } catch (const DataError& e) {
     const std::string message = e.what();
@@ -604,7 +674,8 @@ TEST(ControllerReader, ASyntaxErrorNamesTheFileAndLine) {
 }
 
 TEST(ControllerReader, ReadsStatesClipsTransitionsAndTriggers) {
-  const ControllerDef def = ParseController(kPopController, "Pop", "data/anims/Pop.json");
+  const ControllerDef def =
+      ParseController(kPopController, "Pop", "data/anims/Pop.json", ui_test::PlatformRegistry());
   EXPECT_EQ(def.name, "Pop");
   ASSERT_EQ(def.states.size(), 3u);
   EXPECT_EQ(def.defaultState, 1);

@@ -23,11 +23,6 @@ namespace {
 
 using anim_test::RecordingSink;
 
-const AnimationLibrary& GameAnimations() {
-  static const AnimationLibrary library(INK_SOURCE_DATA_DIR);
-  return library;
-}
-
 const Registry& GameRegistry() {
   static const Registry registry = [] {
     Registry r;
@@ -36,6 +31,11 @@ const Registry& GameRegistry() {
     return r;
   }();
   return registry;
+}
+
+const AnimationLibrary& GameAnimations() {
+  static const AnimationLibrary library(INK_SOURCE_DATA_DIR, GameRegistry());
+  return library;
 }
 
 TEST(AnimData, ControllersHoldTheStatesAndTriggersTheGamePlays) {

@@ -107,14 +107,15 @@ TEST(SoundDescriptionTest, RejectsBrokenDescriptionsNamingFileAndKey) {
   };
   const Case cases[] = {
       {R"({"layers": [{"wave": "sine"}]})", "test.json: duration: missing"},
-      {R"({"duration": 0.1, "layers": []})", "test.json: layers: expected a list of at least one layer"},
-      {R"({"duration": 0.1, "layers": [{"wave": "sine"}], "loud": 1})", "test.json: loud: unknown key"},
+      {R"({"duration": 0.1, "layers": []})",
+       "test.json: layers: expected a list of at least one layer, got []"},
+      {R"({"duration": 0.1, "layers": [{"wave": "sine"}], "loud": 1})", "test.json: loud: unknown field"},
       {R"({"duration": 0.1, "layers": [{"wave": "organ"}]})",
-       "test.json: layers[0].wave: expected one of: sine, triangle, square, saw, noise"},
+       "test.json: layers[0].wave: expected one of: sine, triangle, square, saw, noise, got \"organ\""},
       {R"({"duration": 0.1, "layers": [{"wave": "sine", "frequency": 30000}]})",
        "test.json: layers[0].frequency: expected a number from 1 to 22050, got 30000"},
       {R"({"duration": 0.1, "layers": [{"wave": "sine", "frequency": [100]}]})",
-       "test.json: layers[0].frequency: expected a number or [from, to]"},
+       "test.json: layers[0].frequency: expected a number or [from, to], got [100]"},
       {R"({"duration": 0.1, "layers": [{"wave": "noise", "frequency": 100}]})",
        "test.json: layers[0].frequency: noise has no frequency"},
       {R"({"duration": 0.1, "layers": [{"wave": "sine", "start": 0.1}]})",
@@ -124,10 +125,11 @@ TEST(SoundDescriptionTest, RejectsBrokenDescriptionsNamingFileAndKey) {
       {R"({"duration": 0.1, "layers": [{"wave": "sine", "filter": {"cutoff": 100}}]})",
        "test.json: layers[0].filter.type: missing"},
       {R"({"duration": 0.1, "layers": [{"wave": "sine", "filter": {"type": "comb"}}]})",
-       "test.json: layers[0].filter.type: expected one of: lowpass, highpass, bandpass"},
+       "test.json: layers[0].filter.type: expected one of: lowpass, highpass, bandpass, got \"comb\""},
       {R"({"duration": 1e9, "layers": [{"wave": "sine"}]})",
        "test.json: duration: expected a number from 0.001 to 30, got 1e+09"},
-      {R"({"duration": "long", "layers": [{"wave": "sine"}]})", "test.json: duration: expected a number"},
+      {R"({"duration": "long", "layers": [{"wave": "sine"}]})",
+       "test.json: duration: expected a number, got \"long\""},
   };
   for (const Case& c : cases) {
     try {

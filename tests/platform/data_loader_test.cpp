@@ -157,7 +157,7 @@ const ErrorCase kErrorCases[] = {
     {"component without a type",
      {},
      R"({"objects": [{"name": "A", "components": [{"count": 1}]}]})",
-     R"(data/scenes/levels/0.json: /A: components[0]: missing "type" (a component type name))"},
+     "data/scenes/levels/0.json: /A: components[0].type: missing"},
     {"unknown field",
      {},
      R"({"objects": [{"name": "A", "components": [{"type": "Probe", "bogus": 1}]}]})",
@@ -165,31 +165,32 @@ const ErrorCase kErrorCases[] = {
     {"wrong type in a child",
      {},
      R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "speed": "fast"}]}]}]})",
-     "data/scenes/levels/0.json: /A/B: Probe.speed: expected a number"},
+     R"(data/scenes/levels/0.json: /A/B: Probe.speed: expected a number, got "fast")"},
     {"wrong item in a list",
      {},
      R"({"objects": [{"name": "A", "components": [{"type": "Probe", "values": [1, 2.5]}]}]})",
-     "data/scenes/levels/0.json: /A: Probe.values: item 1: expected a whole number"},
+     "data/scenes/levels/0.json: /A: Probe.values: item 1: expected a whole number, got 2.5"},
     {"number too large for a float",
      {},
      R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
-     "data/scenes/levels/0.json: /A: Probe.speed: number out of range"},
+     "data/scenes/levels/0.json: /A: Probe.speed: expected a number from -3.40282e+38 to 3.40282e+38, got "
+     "1e+300"},
     {"bad transform",
      {},
      R"({"objects": [{"name": "A", "position": [1, 2, 3, 4]}]})",
-     "data/scenes/levels/0.json: /A: position: expected [x, y] or [x, y, z]"},
+     "data/scenes/levels/0.json: /A: position: expected [x, y] or [x, y, z], got [1, 2, 3, 4]"},
     {"missing name",
      {},
      R"({"objects": [{"name": "A", "children": [{"name": "B"}, {"tag": "Player"}]}]})",
-     R"(data/scenes/levels/0.json: /A: children[1]: missing "name")"},
+     "data/scenes/levels/0.json: /A: children[1].name: missing"},
     {"unknown object key",
      {},
      R"({"objects": [{"name": "A", "colour": [1, 0, 0]}]})",
-     R"(data/scenes/levels/0.json: /A: unknown key "colour")"},
+     "data/scenes/levels/0.json: /A: colour: unknown field"},
     {"overrides on a plain object",
      {},
      R"({"objects": [{"name": "A", "overrides": {}}]})",
-     R"(data/scenes/levels/0.json: /A: unknown key "overrides")"},
+     "data/scenes/levels/0.json: /A: overrides: unknown field"},
     {"dangling object reference",
      {},
      R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "A/Nowhere"}]}]})",
@@ -229,7 +230,7 @@ const ErrorCase kErrorCases[] = {
      {{"Ball",
        R"({"name": "Ball", "children": [{"name": "Aim", "components": [{"type": "Probe", "count": true}]}]})"}},
      R"({"objects": [{"prefab": "Ball"}]})",
-     "data/prefabs/Ball.json: /Ball/Aim: Probe.count: expected a whole number"},
+     "data/prefabs/Ball.json: /Ball/Aim: Probe.count: expected a whole number, got true"},
     {"override path that names no object",
      {{"Ball", R"({"name": "Ball", "children": [{"name": "Aim", "children": [{"name": "Dot0"}]}]})"}},
      R"({"objects": [{"prefab": "Ball", "name": "Player", "overrides": {"Aim/Dot9": {"active": false}}}]})",
@@ -237,11 +238,12 @@ const ErrorCase kErrorCases[] = {
     {"unknown key in an override",
      {{"Ball", R"({"name": "Ball", "children": [{"name": "Aim"}]})"}},
      R"({"objects": [{"prefab": "Ball", "overrides": {"Aim": {"prefab": "Ball"}}}]})",
-     R"(data/scenes/levels/0.json: /Ball/Aim: unknown key "prefab")"},
+     "data/scenes/levels/0.json: /Ball/Aim: prefab: unknown field"},
     {"wrong type merged into a prefab's component",
      {{"Ball", R"({"name": "Ball", "components": [{"type": "Probe"}]})"}},
      R"({"objects": [{"prefab": "Ball", "name": "P", "components": [{"type": "Probe", "tint": [1, 0]}]}]})",
-     "data/scenes/levels/0.json: /P: Probe.tint: expected [r, g, b] or [r, g, b, a] with values from 0 to 1"},
+     "data/scenes/levels/0.json: /P: Probe.tint: expected [r, g, b] or [r, g, b, a] with values from 0 to 1, "
+     "got [1, 0]"},
     {"relative reference in a prefab broken by an override",
      {{"Ball",
        R"({"name": "Ball", "components": [{"type": "Probe", "target": "Aim"}], "children": [{"name": "Aim"}]})"}},
@@ -259,7 +261,7 @@ const ErrorCase kErrorCases[] = {
     {"not a scene",
      {},
      R"([{"name": "A"}])",
-     R"(data/scenes/levels/0.json: expected {"objects": [OBJECT, ...]})"},
+     R"(data/scenes/levels/0.json: expected {"objects": [OBJECT, ...]}, got [{"name": "A"}])"},
 };
 
 TEST_F(DataLoaderTest, MalformedDataGivesFileObjectPathFieldAndReason) {
@@ -320,7 +322,8 @@ TEST_F(DataLoaderTest, BrokenTemplateFailsEveryReadOfThePrefabThatNamesIt) {
       library.Prefab("Spawner");
       ADD_FAILURE() << "loaded";
     } catch (const DataError& e) {
-      EXPECT_STREQ(e.what(), "data/prefabs/Star.json: /Star: Marker.value: expected a whole number");
+      EXPECT_STREQ(e.what(),
+                   R"(data/prefabs/Star.json: /Star: Marker.value: expected a whole number, got "big")");
     }
     EXPECT_EQ(library.LoadedPrefab("Spawner"), nullptr);
   }
@@ -552,7 +555,7 @@ TEST_F(DataLoaderTest, ParsedTextInstantiatesLikeAFile) {
     library.ParseScene(R"({"objects": [{"prefab": "Star", "name": 3}]})", "test.json");
     ADD_FAILURE() << "parsed";
   } catch (const DataError& e) {
-    EXPECT_STREQ(e.what(), "test.json: /Star: name: expected a text");
+    EXPECT_STREQ(e.what(), "test.json: /Star: name: expected a text, got 3");
   }
 }
 

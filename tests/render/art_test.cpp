@@ -397,13 +397,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenArt{"size",
                   {{"a.json", OneShape("Dot", "[8.5, 8]", kDisc)}},
                   {"art/a.json: Dot: size[0]: expected a whole number"}},
-        BrokenArt{
-            "huge", {{"a.json", OneShape("Dot", "[8, 100000]", kDisc)}}, {"Dot: size[1]: must be from 1 to"}},
+        BrokenArt{"huge",
+                  {{"a.json", OneShape("Dot", "[8, 100000]", kDisc)}},
+                  {"Dot: size[1]: expected a whole number from 1 to"}},
         BrokenArt{
             "no layers", {{"a.json", OneShape("Dot", "[8, 8]", "[]")}}, {"Dot: layers: expected a list"}},
         BrokenArt{"unknown part",
                   {{"a.json", OneShape("Dot", "[8, 8]", R"([{"parts": [{"type": "blob"}]}])")}},
-                  {"Dot: layers[0].parts[0].type: expected one of", "\"splat\""}},
+                  {"Dot: layers[0].parts[0].type: expected one of", "splat"}},
         BrokenArt{"missing radius",
                   {{"a.json", OneShape("Dot", "[8, 8]", R"([{"parts": [{"type": "circle"}]}])")}},
                   {"art/a.json: Dot: layers[0].parts[0].radius: missing"}},
@@ -436,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenArt{
             "huge radius",
             {{"a.json", OneShape("H", "[8, 8]", R"([{"parts": [{"type": "circle", "radius": 1e300}]}])")}},
-            {"H: layers[0].parts[0].radius: must lie within"}},
+            {"H: layers[0].parts[0].radius: expected a number from -10000 to 10000"}},
         BrokenArt{
             "colour",
             {{"a.json", OneShape("C", "[8, 8]",

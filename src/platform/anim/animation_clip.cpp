@@ -2,61 +2,71 @@
 
 #include <cmath>
 
-#include "platform/render/sprite_renderer.hpp"
+#include "platform/data/registry.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/ui/image.hpp"
-#include "platform/ui/text.hpp"
 
 namespace ink {
 
 namespace {
 
-using Values = std::array<float, TrackDef::kMaxChannels>;
-
-// Colour channels over an existing colour: r, g, b and, with four channels, a.
-Color WithChannels(Color color, const Values& v, int count) {
-  color.r = v[0];
-  color.g = v[1];
-  color.b = v[2];
-  if (count > 3) {
-    color.a = v[3];
-  }
-  return color;
+void GetPosition(const SceneObject& object, float* c) {
+  FieldChannels<Vec3>::Get(object.LocalPosition(), c);
+}
+void SetPosition(SceneObject& object, const float* c) {
+  Vec3 position;
+  FieldChannels<Vec3>::Set(position, c);
+  object.SetLocalPosition(position);
+}
+void GetScale(const SceneObject& object, float* c) {
+  FieldChannels<Vec3>::Get(object.LocalScale(), c);
+}
+void SetScale(SceneObject& object, const float* c) {
+  Vec3 scale;
+  FieldChannels<Vec3>::Set(scale, c);
+  object.SetLocalScale(scale);
+}
+void GetRotation(const SceneObject& object, float* c) {
+  FieldChannels<float>::Get(object.LocalRotation(), c);
+}
+void SetRotation(SceneObject& object, const float* c) {
+  object.SetLocalRotation(c[0]);
+}
+void GetActive(const SceneObject& object, float* c) {
+  FieldChannels<bool>::Get(object.IsActiveSelf(), c);
+}
+void SetActive(SceneObject& object, const float* c) {
+  bool isActive = false;
+  FieldChannels<bool>::Set(isActive, c);
+  object.SetActive(isActive);
 }
 
-Vec3 WithChannels(Vec3 vector, const Values& v, int count) {
-  vector.x = v[0];
-  vector.y = v[1];
-  if (count > 2) {
-    vector.z = v[2];
-  }
-  return vector;
-}
-
-// Sets the colour (all given channels) or only the alpha of a colour.
-Color Tinted(Color color, const Values& v, int count, bool isAlphaOnly) {
-  if (isAlphaOnly) {
-    color.a = v[0];
-    return color;
-  }
-  return WithChannels(color, v, count);
-}
+constexpr ObjectProperty kObjectProperties[] = {
+    {"position", FieldChannels<Vec3>::kShape, GetPosition, SetPosition},
+    {"scale", FieldChannels<Vec3>::kShape, GetScale, SetScale},
+    {"rotation", FieldChannels<float>::kShape, GetRotation, SetRotation},
+    {"active", FieldChannels<bool>::kShape, GetActive, SetActive},
+};
+constexpr const ObjectProperty* kActive = &kObjectProperties[3];
 
 }  // namespace
 
-const char* AnimPropertyName(AnimProperty property) {
-  for (const auto& [name, value] : EnumNames<AnimProperty>::kValues) {
-    if (value == property) {
-      return name;
-    }
-  }
-  return "?";
+std::span<const ObjectProperty> ObjectProperties() {
+  return kObjectProperties;
+}
+
+bool TrackDef::IsSwitch() const {
+  return objectProperty != nullptr ? objectProperty->shape.isSwitch
+                                   : field != nullptr && field->shape.isSwitch;
+}
+
+bool TrackDef::SetsActiveFlag() const {
+  return objectProperty == kActive;
 }
 
 std::string TrackDef::Label() const {
   std::string label = path.empty() ? "(self)" : path;
   label += ' ';
-  label += AnimPropertyName(property);
+  label += property;
   return label;
 }
 
@@ -66,30 +76,19 @@ bool TrackTarget::Bind(const TrackDef& track, SceneObject& root) {
   if (at == nullptr) {
     return false;
   }
-  switch (track.property) {
-    case AnimProperty::Color:
-    case AnimProperty::Alpha:
-      component = at->Get<SpriteRenderer>();
-      break;
-    case AnimProperty::ImageColor:
-    case AnimProperty::ImageAlpha:
-      component = at->Get<Image>();
-      break;
-    case AnimProperty::TextColor:
-    case AnimProperty::TextAlpha:
-      component = at->Get<Text>();
-      break;
-    case AnimProperty::Position:
-    case AnimProperty::Scale:
-    case AnimProperty::Rotation:
-    case AnimProperty::Active:
-      object = at->Ref();
-      return true;
+  if (track.componentType != nullptr) {
+    for (const auto& c : at->Components()) {
+      if (track.componentType->Accepts(*c)) {
+        component = c.get();
+        break;
+      }
+    }
+    if (component == nullptr) {
+      return false;
+    }
   }
-  if (component != nullptr) {
-    object = at->Ref();
-  }
-  return component != nullptr;
+  object = at->Ref();
+  return true;
 }
 
 void TrackTarget::Write(const TrackDef& track, float t) const {
@@ -97,42 +96,21 @@ void TrackTarget::Write(const TrackDef& track, float t) const {
   if (target == nullptr) {
     return;
   }
-  Values v{};
-  const int n = track.channelCount;
-  for (int i = 0; i < n; ++i) {
-    v[i] = track.property == AnimProperty::Active ? track.channels[i].Step(t) : track.channels[i].Evaluate(t);
+  // The whole value, then the channels the track drives over it.
+  std::array<float, TrackDef::kMaxChannels> value{};
+  if (track.objectProperty != nullptr) {
+    track.objectProperty->get(*target, value.data());
+  } else {
+    track.field->get(*component, value.data());
   }
-  switch (track.property) {
-    case AnimProperty::Position:
-      target->SetLocalPosition(WithChannels(target->LocalPosition(), v, n));
-      break;
-    case AnimProperty::Scale:
-      target->SetLocalScale(WithChannels(target->LocalScale(), v, n));
-      break;
-    case AnimProperty::Rotation:
-      target->SetLocalRotation(v[0]);
-      break;
-    case AnimProperty::Color:
-    case AnimProperty::Alpha: {
-      auto* sprite = static_cast<SpriteRenderer*>(component);
-      sprite->color = Tinted(sprite->color, v, n, track.property == AnimProperty::Alpha);
-      break;
-    }
-    case AnimProperty::ImageColor:
-    case AnimProperty::ImageAlpha: {
-      auto* image = static_cast<Image*>(component);
-      image->SetColor(Tinted(image->GetColor(), v, n, track.property == AnimProperty::ImageAlpha));
-      break;
-    }
-    case AnimProperty::TextColor:
-    case AnimProperty::TextAlpha: {
-      auto* text = static_cast<Text*>(component);
-      text->color = Tinted(text->color, v, n, track.property == AnimProperty::TextAlpha);
-      break;
-    }
-    case AnimProperty::Active:
-      target->SetActive(v[0] != 0);
-      break;
+  const bool isSwitch = track.IsSwitch();
+  for (int i = 0; i < track.channelCount; ++i) {
+    value[track.firstChannel + i] = isSwitch ? track.channels[i].Step(t) : track.channels[i].Evaluate(t);
+  }
+  if (track.objectProperty != nullptr) {
+    track.objectProperty->set(*target, value.data());
+  } else {
+    track.field->set(*component, value.data());
   }
 }
 

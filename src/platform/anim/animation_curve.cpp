@@ -82,15 +82,16 @@ float AnimationCurve::Evaluate(float t) const {
 
 bool FieldCodec<AnimationCurve>::Check(const Json& v, CheckContext& ctx) {
   if (!v.is_array() || v.empty()) {
-    return ctx.Fail("expected a list of keys [time, value] or [time, value, inTangent, outTangent]");
+    return ctx.Expected("a list of keys [time, value] or [time, value, inTangent, outTangent]", v);
   }
   for (std::size_t i = 0; i < v.size(); ++i) {
     const Json& key = v[i];
     const bool isNumbers =
         key.is_array() && std::all_of(key.begin(), key.end(), [](const Json& n) { return n.is_number(); });
     if (!isNumbers || (key.size() != 2 && key.size() != 4)) {
-      return ctx.Fail("key " + std::to_string(i) +
-                      ": expected [time, value] or [time, value, inTangent, outTangent]");
+      return ctx.Fail("key " + std::to_string(i) + ": " +
+                      DataError::ExpectedReason("[time, value] or [time, value, inTangent, outTangent]",
+                                                DescribeFound(key)));
     }
     if (i > 0 && !(key[0].get<float>() > v[i - 1][0].get<float>())) {
       return ctx.Fail("key " + std::to_string(i) + ": times must increase from key to key");

@@ -13,7 +13,7 @@ namespace ink {
 
 namespace fs = std::filesystem;
 
-AnimationLibrary::AnimationLibrary(const fs::path& dataDir) {
+AnimationLibrary::AnimationLibrary(const fs::path& dataDir, const Registry& registry) {
   const fs::path dir = dataDir / "anims";
   if (!fs::is_directory(dir)) {
     return;
@@ -37,7 +37,7 @@ AnimationLibrary::AnimationLibrary(const fs::path& dataDir) {
       throw DataError({file, {}, {}}, "cannot be read");
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Add(ParseController(text, path.stem().string(), file));
+    Add(ParseController(text, path.stem().string(), file, registry));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/anim/controller_def.hpp"
+#include "platform/data/registry.hpp"
 
 namespace ink {
 
@@ -22,8 +23,9 @@ class AnimationLibrary {
   // An empty library (tests, a data folder without animations).
   AnimationLibrary() = default;
   // Reads every controller file of `dataDir`/anims; a folder without one gives an empty library.
-  // Throws DataError for the first broken file.
-  explicit AnimationLibrary(const std::filesystem::path& dataDir);
+  // Tracks name what they animate through `registry` (see controller_reader.hpp), which must
+  // outlive the library. Throws DataError for the first broken file.
+  AnimationLibrary(const std::filesystem::path& dataDir, const Registry& registry);
   AnimationLibrary(const AnimationLibrary&) = delete;
   AnimationLibrary& operator=(const AnimationLibrary&) = delete;
 

@@ -169,7 +169,7 @@ void Animator::Write() {
   // comes after the values of the others are in place.
   for (const bool isActiveTrack : {false, true}) {
     for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
-      if ((clip->tracks[i].property == AnimProperty::Active) == isActiveTrack) {
+      if (clip->tracks[i].SetsActiveFlag() == isActiveTrack) {
         targets_[i].Write(clip->tracks[i], t);
       }
     }

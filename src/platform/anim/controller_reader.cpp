@@ -1,9 +1,9 @@
 #include "platform/anim/controller_reader.hpp"
 
 #include <algorithm>
-#include <initializer_list>
+#include <utility>
 
-#include "platform/data/object_reader.hpp"
+#include "platform/data/json_reader.hpp"
 
 namespace ink {
 
@@ -11,205 +11,203 @@ namespace {
 
 constexpr std::string_view kAny = "any";
 
+// The data's names for fields of components, besides the "COMPONENT.FIELD" a track may write for
+// any animatable field. An alias drives the whole value, or one channel of it alone.
+struct PropertyAlias {
+  const char* name;
+  const char* component;
+  const char* field;
+  int onlyChannel = -1;  // -1: the channels the field's shape allows, from the first
+};
+
+constexpr int kAlpha = 3;  // the alpha channel of a colour (see FieldChannels<Color>)
+
+constexpr PropertyAlias kAliases[] = {
+    {"color", "SpriteRenderer", "color"}, {"alpha", "SpriteRenderer", "color", kAlpha},
+    {"imageColor", "Image", "color"},     {"imageAlpha", "Image", "color", kAlpha},
+    {"textColor", "Text", "color"},       {"textAlpha", "Text", "color", kAlpha},
+};
+
 // Reads one controller file; every failure throws a DataError naming where it lies.
 class ControllerReader {
  public:
-  ControllerReader(const std::string& name, const std::string& file) : name_(name), file_(file) {}
+  ControllerReader(const std::string& name, const std::string& file, const Registry& registry)
+      : name_(name), file_(file), registry_(registry) {}
 
   ControllerDef Read(const Json& json) {
-    const std::string top;
-    ExpectObject(json, top, {"defaultState", "states", "clips", "transitions"});
+    const DataSite place = Place({});
+    const JsonNode root(json, place);
+    root.Object("an object {...}").OnlyKeys({"defaultState", "states", "clips", "transitions"});
     ControllerDef def;
     def.name = name_;
-    if (const auto clips = json.find("clips"); clips != json.end()) {
-      ExpectList(*clips, "clips", false);
-      for (std::size_t i = 0; i < clips->size(); ++i) {
-        def.clips.push_back(ReadClip((*clips)[i], "clips[" + std::to_string(i) + "]"));
+    if (const auto clips = root.Find("clips")) {
+      clips->List();
+      for (std::size_t i = 0; i < clips->Size(); ++i) {
+        def.clips.push_back(ReadClip(clips->Value()[i], clips->Item(i).Field()));
         for (std::size_t j = 0; j + 1 < def.clips.size(); ++j) {
           if (def.clips[j].name == def.clips.back().name) {
-            Fail(ClipWhere(def.clips.back().name), "a second clip of that name");
+            const DataSite clip = Place(ClipLabel(def.clips.back().name));
+            throw DataError(clip, "a second clip of that name");
           }
         }
       }
     }
-    const auto states = json.find("states");
-    if (states == json.end()) {
-      Fail(top, "missing \"states\" (a list of at least one state)");
+    const JsonNode states = root.Required("states");
+    states.List("a list of at least one item", 1);
+    for (std::size_t i = 0; i < states.Size(); ++i) {
+      def.states.push_back(ReadState(states.Value()[i], states.Item(i).Field(), def));
     }
-    ExpectList(*states, "states", true);
-    for (std::size_t i = 0; i < states->size(); ++i) {
-      def.states.push_back(ReadState((*states)[i], "states[" + std::to_string(i) + "]", def));
+    if (const auto initial = root.Find("defaultState")) {
+      def.defaultState = StateIndex(*initial, def, false);
     }
-    if (const auto initial = json.find("defaultState"); initial != json.end()) {
-      def.defaultState = StateIndex(*initial, def, "defaultState", false);
-    }
-    if (const auto transitions = json.find("transitions"); transitions != json.end()) {
-      ExpectList(*transitions, "transitions", false);
-      for (std::size_t i = 0; i < transitions->size(); ++i) {
-        def.transitions.push_back(
-            ReadTransition((*transitions)[i], "transitions[" + std::to_string(i) + "]", def));
+    if (const auto transitions = root.Find("transitions")) {
+      transitions->List();
+      for (std::size_t i = 0; i < transitions->Size(); ++i) {
+        def.transitions.push_back(ReadTransition(transitions->Value()[i], transitions->Item(i).Field(), def));
       }
     }
     return def;
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& where, std::string_view reason) const {
-    throw DataError({file_, "controller \"" + name_ + "\"", where}, reason);
+  // The place of a part of the controller: `controller "Ball": clip "Spawn"`.
+  DataSite Place(const std::string& label) const {
+    std::string where = "controller \"" + name_ + "\"";
+    if (!label.empty()) {
+      where += ": " + label;
+    }
+    return {file_, std::move(where), {}};
   }
 
-  static std::string ClipWhere(const std::string& clipName) { return "clip \"" + clipName + "\""; }
-  static std::string Join(const std::string& where, const std::string& key) {
-    return where.empty() ? key : where + ": " + key;
-  }
+  static std::string ClipLabel(const std::string& clipName) { return "clip \"" + clipName + "\""; }
 
-  void ExpectObject(const Json& json, const std::string& where,
-                    std::initializer_list<std::string_view> keys) const {
-    if (!json.is_object()) {
-      Fail(where, "expected an object {...}");
-    }
-    for (const auto& [key, value] : json.items()) {
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-        Fail(Join(where, key), "unknown field");
-      }
-    }
-  }
-
-  void ExpectList(const Json& json, const std::string& where, bool isNonEmpty) const {
-    if (!json.is_array() || (isNonEmpty && json.empty())) {
-      Fail(where, isNonEmpty ? "expected a list of at least one item" : "expected a list");
-    }
-  }
-
-  std::string Text(const Json& json, const std::string& where, const char* key) const {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string()) {
-      Fail(Join(where, key), "expected a text");
-    }
-    return it->get<std::string>();
-  }
-
-  bool Flag(const Json& json, const std::string& where, const char* key) const {
-    const auto it = json.find(key);
-    if (it == json.end()) {
-      return false;
-    }
-    if (!it->is_boolean()) {
-      Fail(Join(where, key), "expected true or false");
-    }
-    return it->get<bool>();
-  }
-
-  ClipDef ReadClip(const Json& json, const std::string& at) {
-    ExpectObject(json, at, {"name", "length", "isLooping", "tracks"});
+  ClipDef ReadClip(const Json& json, const std::string& label) {
+    const DataSite at = Place(label);
+    JsonNode(json, at).Object("an object {...}").OnlyKeys({"name", "length", "isLooping", "tracks"});
     ClipDef clip;
-    clip.name = Text(json, at, "name");
-    const std::string where = ClipWhere(clip.name);
-    clip.isLooping = Flag(json, where, "isLooping");
-    const auto tracks = json.find("tracks");
-    if (tracks == json.end()) {
-      Fail(where, "missing \"tracks\" (a list of at least one track)");
+    clip.name = JsonNode(json, at).Required("name").Text();
+    const std::string clipLabel = ClipLabel(clip.name);
+    const DataSite place = Place(clipLabel);
+    const JsonNode node(json, place);
+    if (const auto looping = node.Find("isLooping")) {
+      clip.isLooping = looping->Flag();
     }
-    ExpectList(*tracks, Join(where, "tracks"), true);
+    const JsonNode tracks = node.Required("tracks");
+    tracks.List("a list of at least one item", 1);
     float lastKey = 0;
-    for (std::size_t i = 0; i < tracks->size(); ++i) {
-      clip.tracks.push_back(ReadTrack((*tracks)[i], where + ", track " + std::to_string(i)));
+    for (std::size_t i = 0; i < tracks.Size(); ++i) {
+      clip.tracks.push_back(ReadTrack(tracks.Value()[i], clipLabel + ", track " + std::to_string(i)));
       lastKey = std::max(lastKey, clip.tracks.back().channels[0].Keys().back().time);
     }
-    if (const auto length = json.find("length"); length != json.end()) {
-      if (!IsFloatNumber(*length) || !(length->get<float>() > 0)) {
-        Fail(Join(where, "length"), "expected a number of seconds above 0");
+    if (const auto length = node.Find("length")) {
+      clip.length = length->Number("a number of seconds above 0");
+      if (!(clip.length > 0)) {
+        length->Expected("a number of seconds above 0");
       }
-      clip.length = length->get<float>();
       if (lastKey > clip.length) {
-        Fail(Join(where, "length"), "a key at " + std::to_string(lastKey) + " s lies past the clip's length");
+        length->Fail("a key at " + std::to_string(lastKey) + " s lies past the clip's length");
       }
     } else if (lastKey > 0) {
       clip.length = lastKey;
     } else {
-      Fail(where, "no \"length\" and every key at time 0: the clip would last no time");
+      node.Fail("no \"length\" and every key at time 0: the clip would last no time");
     }
     return clip;
   }
 
-  // Values per key for a property: the fewest and the most.
-  static std::pair<int, int> ChannelRange(AnimProperty property) {
-    switch (property) {
-      case AnimProperty::Position:
-      case AnimProperty::Scale:
-        return {2, 3};
-      case AnimProperty::Color:
-      case AnimProperty::ImageColor:
-      case AnimProperty::TextColor:
-        return {3, 4};
-      default:
-        return {1, 1};
+  // Points the track at what the data's property name drives: a property of the object, an alias
+  // of a component's field, or "COMPONENT.FIELD" of an animatable field the registry knows. Gives
+  // the fewest and the most values a key may have.
+  std::pair<int, int> ReadProperty(const JsonNode& node, TrackDef& track) const {
+    const Json& value = node.Value();
+    track.property = value.is_string() ? value.get<std::string>() : std::string();
+    if (const ObjectProperty* own = FindNamed(value, ObjectProperties())) {
+      track.objectProperty = own;
+      return {own->shape.fewest, own->shape.count};
     }
+    std::string component, field;
+    int onlyChannel = -1;
+    if (const PropertyAlias* alias = FindNamed(value, kAliases)) {
+      component = alias->component;
+      field = alias->field;
+      onlyChannel = alias->onlyChannel;
+    } else if (const std::size_t dot = track.property.find('.'); dot != std::string::npos) {
+      component = track.property.substr(0, dot);
+      field = track.property.substr(dot + 1);
+    } else {
+      std::string names = OneOfNames(ObjectProperties());
+      for (const PropertyAlias& alias : kAliases) {
+        names += ", ";
+        names += alias.name;
+      }
+      node.Expected(names + ", or COMPONENT.FIELD naming an animatable field");
+    }
+    track.componentType = registry_.Find(component);
+    const FieldInfo* info = track.componentType != nullptr ? track.componentType->FindField(field) : nullptr;
+    if (info == nullptr || !info->animation) {
+      node.Fail(component + "." + field + " is no animatable field of a registered component type");
+    }
+    track.field = &*info->animation;
+    if (onlyChannel >= 0) {
+      track.firstChannel = onlyChannel;
+      return {1, 1};
+    }
+    return {track.field->shape.fewest, track.field->shape.count};
   }
 
-  TrackDef ReadTrack(const Json& json, const std::string& at) {
-    ExpectObject(json, at, {"path", "property", "interpolation", "keys"});
+  TrackDef ReadTrack(const Json& json, const std::string& label) {
+    const DataSite at = Place(label);
+    const JsonNode unnamed(json, at);
+    unnamed.Object("an object {...}").OnlyKeys({"path", "property", "interpolation", "keys"});
     TrackDef track;
-    if (const auto path = json.find("path"); path != json.end()) {
-      if (!path->is_string()) {
-        Fail(Join(at, "path"), "expected a text (\"\" for the animated object itself)");
+    if (const auto path = unnamed.Find("path")) {
+      track.path = path->Text(R"(a text ("" for the animated object itself))");
+    }
+    const auto [fewest, most] = ReadProperty(unnamed.Required("property"), track);
+    const DataSite place = Place(label + " (" + track.Label() + ")");
+    const JsonNode node(json, place);
+    const bool isSwitch = track.IsSwitch();
+    if (const auto mode = node.Find("interpolation")) {
+      if (isSwitch) {
+        mode->Fail("a track of true/false keys switches at its keys and takes no interpolation");
       }
-      track.path = path->get<std::string>();
+      track.interpolation = mode->Enum(EnumNames<Interpolation>::kValues);
     }
-    const auto property = json.find("property");
-    if (property == json.end()) {
-      Fail(at, "missing \"property\"");
-    }
-    ReadEnum(*property, track.property, Join(at, "property"));
-    const std::string where = at + " (" + track.Label() + ")";
-    const bool isActive = track.property == AnimProperty::Active;
-    if (const auto mode = json.find("interpolation"); mode != json.end()) {
-      if (isActive) {
-        Fail(Join(where, "interpolation"), "an active track switches at its keys and takes no interpolation");
-      }
-      ReadEnum(*mode, track.interpolation, Join(where, "interpolation"));
-    }
-    const auto keys = json.find("keys");
-    if (keys == json.end()) {
-      Fail(where, "missing \"keys\"");
-    }
-    const std::string keysWhere = Join(where, "keys");
-    ExpectList(*keys, keysWhere, true);
-    const auto [fewest, most] = ChannelRange(track.property);
+    const std::string expected = isSwitch ? "[time, true or false]"
+                                          : "[time, " + std::to_string(fewest) +
+                                                (fewest == most ? "" : " or " + std::to_string(most)) +
+                                                (most == 1 ? " value]" : " values]");
+    const JsonNode keys = node.Required("keys");
+    keys.List("a list of at least one item", 1);
     std::vector<std::vector<Keyframe>> channels;
-    for (std::size_t i = 0; i < keys->size(); ++i) {
-      const Json& key = (*keys)[i];
-      const std::string keyWhere = keysWhere + "[" + std::to_string(i) + "]";
-      const std::string shape = isActive ? "[time, true or false]"
-                                         : "[time, " + std::to_string(fewest) +
-                                               (fewest == most ? "" : " or " + std::to_string(most)) +
-                                               (most == 1 ? " value]" : " values]");
-      if (!key.is_array() || key.size() < static_cast<std::size_t>(fewest) + 1 ||
-          key.size() > static_cast<std::size_t>(most) + 1) {
-        Fail(keyWhere, "expected " + shape);
+    for (std::size_t i = 0; i < keys.Size(); ++i) {
+      const JsonNode key = keys.Item(i);
+      const Json& values = key.Value();
+      if (!values.is_array() || values.size() < static_cast<std::size_t>(fewest) + 1 ||
+          values.size() > static_cast<std::size_t>(most) + 1) {
+        key.Expected(expected);
       }
-      const int count = static_cast<int>(key.size()) - 1;
+      const int count = static_cast<int>(values.size()) - 1;
       if (i == 0) {
         track.channelCount = count;
         channels.resize(count);
       } else if (count != track.channelCount) {
-        Fail(keyWhere, "every key of a track has the same number of values (" +
-                           std::to_string(track.channelCount) + " in key 0)");
+        key.Fail("every key of a track has the same number of values (" + std::to_string(track.channelCount) +
+                 " in key 0)");
       }
-      if (!IsFloatNumber(key[0]) || key[0].get<float>() < 0) {
-        Fail(keyWhere, "the time is a number of seconds from 0");
+      const float time = key.Item(0).Number("a number of seconds from 0");
+      if (time < 0) {
+        key.Item(0).Expected("a number of seconds from 0");
       }
-      const float time = key[0].get<float>();
       if (i > 0 && !(time > channels[0].back().time)) {
-        Fail(keyWhere, "times must increase from key to key");
+        key.Fail("times must increase from key to key");
       }
       for (int c = 0; c < count; ++c) {
-        const Json& value = key[c + 1];
-        const bool isFine = isActive ? value.is_boolean() : IsFloatNumber(value);
-        if (!isFine) {
-          Fail(keyWhere, "expected " + shape);
+        const Json& value = values[c + 1];
+        if (!(isSwitch ? value.is_boolean() : IsFloatNumber(value))) {
+          key.Expected(expected);
         }
-        const float number = isActive ? (value.get<bool>() ? 1.0f : 0.0f) : value.get<float>();
+        const float number = isSwitch ? (value.get<bool>() ? 1.0f : 0.0f) : value.get<float>();
         channels[c].push_back({.time = time, .value = number});
       }
     }
@@ -220,75 +218,59 @@ class ControllerReader {
     return track;
   }
 
-  // Checked by the enum's field codec, so the message lists the names as the scene loader's does.
-  template <class E>
-  void ReadEnum(const Json& json, E& out, const std::string& where) {
-    std::vector<RefNeed> needs;
-    static const Registry kNoTypes;  // an enum's check looks up no component type
-    CheckContext check{kNoTypes, needs, {}};
-    if (!FieldCodec<E>::Check(json, check)) {
-      Fail(where, check.error);
-    }
-    for (const auto& [name, value] : EnumNames<E>::kValues) {
-      if (json.get<std::string>() == name) {
-        out = value;
-      }
-    }
-  }
-
-  StateDef ReadState(const Json& json, const std::string& at, const ControllerDef& def) {
-    ExpectObject(json, at, {"name", "clip"});
+  StateDef ReadState(const Json& json, const std::string& label, const ControllerDef& def) {
+    const DataSite at = Place(label);
+    const JsonNode unnamed(json, at);
+    unnamed.Object("an object {...}").OnlyKeys({"name", "clip"});
     StateDef state;
-    state.name = Text(json, at, "name");
-    const std::string where = "state \"" + state.name + "\"";
+    state.name = unnamed.Required("name").Text();
+    const DataSite place = Place("state \"" + state.name + "\"");
+    const JsonNode node(json, place);
     if (state.name == kAny) {
-      Fail(where, "\"any\" stands for every state in transitions and cannot name one");
+      node.Fail("\"any\" stands for every state in transitions and cannot name one");
     }
     if (def.FindState(state.name) >= 0) {
-      Fail(where, "a second state of that name");
+      node.Fail("a second state of that name");
     }
-    if (json.contains("clip")) {
-      const std::string clip = Text(json, where, "clip");
+    if (const auto clipName = node.Find("clip")) {
+      const std::string clip = clipName->Text();
       const auto found =
           std::find_if(def.clips.begin(), def.clips.end(), [&](const ClipDef& c) { return c.name == clip; });
       if (found == def.clips.end()) {
-        Fail(Join(where, "clip"), "no clip named \"" + clip + "\"");
+        clipName->Fail("no clip named \"" + clip + "\"");
       }
       state.clip = static_cast<int>(found - def.clips.begin());
     }
     return state;
   }
 
-  int StateIndex(const Json& json, const ControllerDef& def, const std::string& where, bool canBeAny) const {
-    if (!json.is_string()) {
-      Fail(where, canBeAny ? "expected a state name or \"any\"" : "expected a state name");
-    }
-    const std::string name = json.get<std::string>();
+  int StateIndex(const JsonNode& node, const ControllerDef& def, bool canBeAny) const {
+    const std::string name = node.Text(canBeAny ? R"(a state name or "any")" : "a state name");
     if (canBeAny && name == kAny) {
       return TransitionDef::kAnyState;
     }
     const int index = def.FindState(name);
     if (index < 0) {
-      Fail(where, "no state named \"" + name + "\"");
+      node.Fail("no state named \"" + name + "\"");
     }
     return index;
   }
 
-  TransitionDef ReadTransition(const Json& json, const std::string& where, ControllerDef& def) {
-    ExpectObject(json, where, {"from", "to", "trigger", "atEnd"});
+  TransitionDef ReadTransition(const Json& json, const std::string& label, ControllerDef& def) {
+    const DataSite place = Place(label);
+    const JsonNode node(json, place);
+    node.Object("an object {...}").OnlyKeys({"from", "to", "trigger", "atEnd"});
     TransitionDef transition;
-    for (const char* key : {"from", "to"}) {
-      if (!json.contains(key)) {
-        Fail(Join(where, key), "missing (a state name)");
-      }
-    }
-    transition.from = StateIndex(json["from"], def, Join(where, "from"), true);
-    transition.to = StateIndex(json["to"], def, Join(where, "to"), false);
-    transition.isAtEnd = Flag(json, where, "atEnd");
-    if (json.contains("trigger")) {
-      const std::string trigger = Text(json, where, "trigger");
+    const JsonNode from = node.Required("from");
+    const JsonNode to = node.Required("to");
+    transition.from = StateIndex(from, def, true);
+    transition.to = StateIndex(to, def, false);
+    const auto atEnd = node.Find("atEnd");
+    transition.isAtEnd = atEnd && atEnd->Flag();
+    if (const auto triggerName = node.Find("trigger")) {
+      const std::string trigger = triggerName->Text();
       if (trigger.empty()) {
-        Fail(Join(where, "trigger"), "a trigger needs a name");
+        triggerName->Fail("a trigger needs a name");
       }
       transition.trigger = def.FindTrigger(trigger);
       if (transition.trigger < 0) {
@@ -297,31 +279,34 @@ class ControllerReader {
       }
     }
     if (transition.trigger < 0 && !transition.isAtEnd) {
-      Fail(where, "a transition needs a \"trigger\", \"atEnd\": true, or both");
+      node.Fail("a transition needs a \"trigger\", \"atEnd\": true, or both");
     }
     if (transition.isAtEnd && def.ClipOf(transition.from) == nullptr) {
-      Fail(Join(where, "atEnd"), transition.from == TransitionDef::kAnyState
-                                     ? "a transition from any state fires on a trigger, not at a clip's end"
-                                     : "the state it leaves plays no clip, so it has no end");
+      atEnd->Fail(transition.from == TransitionDef::kAnyState
+                      ? "a transition from any state fires on a trigger, not at a clip's end"
+                      : "the state it leaves plays no clip, so it has no end");
     }
     if (transition.from == TransitionDef::kAnyState && transition.trigger < 0) {
-      Fail(where, "a transition from any state needs a trigger");
+      node.Fail("a transition from any state needs a trigger");
     }
     return transition;
   }
 
   const std::string& name_;
   const std::string& file_;
+  const Registry& registry_;
 };
 
 }  // namespace
 
-ControllerDef ReadController(const Json& json, const std::string& name, const std::string& file) {
-  return ControllerReader(name, file).Read(json);
+ControllerDef ReadController(const Json& json, const std::string& name, const std::string& file,
+                             const Registry& registry) {
+  return ControllerReader(name, file, registry).Read(json);
 }
 
-ControllerDef ParseController(std::string_view text, const std::string& name, const std::string& file) {
-  return ReadController(ParseJson(text, file), name, file);
+ControllerDef ParseController(std::string_view text, const std::string& name, const std::string& file,
+                              const Registry& registry) {
+  return ReadController(ParseJson(text, file), name, file, registry);
 }
 
 }  // namespace ink

@@ -7,7 +7,7 @@
 #include "platform/audio/sound_description.hpp"
 #include "platform/audio/synthesizer.hpp"
 #include "platform/data/data_error.hpp"
-#include "platform/data/object_reader.hpp"
+#include "platform/data/json_reader.hpp"
 
 namespace ink {
 

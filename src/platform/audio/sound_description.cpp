@@ -1,12 +1,9 @@
 #include "platform/audio/sound_description.hpp"
 
-#include <cstdio>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 
 #include "platform/audio/audio_clip.hpp"
-#include "platform/data/data_error.hpp"
 
 namespace ink {
 namespace {
@@ -14,83 +11,10 @@ namespace {
 constexpr float kMaxDuration = 30;  // seconds: a longer clip is a typing mistake, not a sound effect
 constexpr float kNyquist = kSampleRate / 2.0f;
 
-// Walks one file's JSON, naming the key it is at in every error.
-class Reader {
- public:
-  explicit Reader(const std::string& file) : file_(file) {}
-
-  [[noreturn]] void Fail(const std::string& key, std::string_view reason) const {
-    throw DataError({file_, "", key}, reason);
-  }
-
-  const Json& Object(const Json& v, const std::string& key,
-                     std::initializer_list<std::string_view> known) const {
-    if (!v.is_object()) {
-      Fail(key, "expected an object");
-    }
-    for (const auto& [name, value] : v.items()) {
-      bool isKnown = false;
-      for (std::string_view k : known) {
-        isKnown = isKnown || name == k;
-      }
-      if (!isKnown) {
-        Fail(Join(key, name), "unknown key");
-      }
-    }
-    return v;
-  }
-
-  // The number under `name`, or `fallback` when absent; must lie in [min, max].
-  float Number(const Json& parent, const std::string& key, const char* name, float fallback, float min,
-               float max) const {
-    const auto it = parent.find(name);
-    if (it == parent.end()) {
-      return fallback;
-    }
-    return Checked(*it, Join(key, name), min, max);
-  }
-
-  float Checked(const Json& v, const std::string& key, float min, float max) const {
-    if (!IsFloatNumber(v)) {
-      Fail(key, "expected a number");
-    }
-    const float value = v.get<float>();
-    if (!(value >= min && value <= max)) {
-      Fail(key, "expected a number from " + Text(min) + " to " + Text(max) + ", got " + Text(value));
-    }
-    return value;
-  }
-
-  static std::string Join(const std::string& key, std::string_view name) {
-    return key.empty() ? std::string(name) : key + "." + std::string(name);
-  }
-
- private:
-  static std::string Text(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-  }
-
-  const std::string& file_;
-};
-
-template <class E, std::size_t N>
-E Named(const Reader& reader, const Json& v, const std::string& key,
-        const std::pair<const char*, E> (&names)[N]) {
-  if (v.is_string()) {
-    for (const auto& [name, value] : names) {
-      if (v.get<std::string>() == name) {
-        return value;
-      }
-    }
-  }
-  std::string list;
-  for (const auto& [name, value] : names) {
-    list += list.empty() ? "" : ", ";
-    list += name;
-  }
-  reader.Fail(key, "expected one of: " + list);
+// The number under `key`, or `fallback` when absent; must lie in [min, max].
+float Number(const JsonNode& object, std::string_view key, float fallback, float min, float max) {
+  const auto value = object.Find(key);
+  return value ? value->Number(min, max) : fallback;
 }
 
 constexpr std::pair<const char*, Waveform> kWaveforms[] = {{"sine", Waveform::Sine},
@@ -101,62 +25,55 @@ constexpr std::pair<const char*, Waveform> kWaveforms[] = {{"sine", Waveform::Si
 constexpr std::pair<const char*, FilterType> kFilterTypes[] = {
     {"lowpass", FilterType::LowPass}, {"highpass", FilterType::HighPass}, {"bandpass", FilterType::BandPass}};
 
-Envelope ReadEnvelope(const Reader& r, const Json& v, const std::string& key) {
-  r.Object(v, key, {"attack", "decay", "sustain", "release"});
+Envelope ReadEnvelope(const JsonNode& node) {
+  node.Object().OnlyKeys({"attack", "decay", "sustain", "release"});
   Envelope e;
-  e.attack = r.Number(v, key, "attack", e.attack, 0, kMaxDuration);
-  e.decay = r.Number(v, key, "decay", e.decay, 0, kMaxDuration);
-  e.sustain = r.Number(v, key, "sustain", e.sustain, 0, 1);
-  e.release = r.Number(v, key, "release", e.release, 0, kMaxDuration);
+  e.attack = Number(node, "attack", e.attack, 0, kMaxDuration);
+  e.decay = Number(node, "decay", e.decay, 0, kMaxDuration);
+  e.sustain = Number(node, "sustain", e.sustain, 0, 1);
+  e.release = Number(node, "release", e.release, 0, kMaxDuration);
   return e;
 }
 
-FilterDescription ReadFilter(const Reader& r, const Json& v, const std::string& key) {
-  r.Object(v, key, {"type", "cutoff", "q"});
+FilterDescription ReadFilter(const JsonNode& node) {
+  node.Object().OnlyKeys({"type", "cutoff", "q"});
   FilterDescription f;
-  if (!v.contains("type")) {
-    r.Fail(Reader::Join(key, "type"), "missing");
-  }
-  f.type = Named(r, v["type"], Reader::Join(key, "type"), kFilterTypes);
-  f.cutoff = r.Number(v, key, "cutoff", f.cutoff, 1, kNyquist - 1);
-  f.q = r.Number(v, key, "q", f.q, 0.1f, 30);
+  f.type = node.Required("type").Enum(kFilterTypes);
+  f.cutoff = Number(node, "cutoff", f.cutoff, 1, kNyquist - 1);
+  f.q = Number(node, "q", f.q, 0.1f, 30);
   return f;
 }
 
-LayerDescription ReadLayer(const Reader& r, const Json& v, const std::string& key, float soundDuration) {
-  r.Object(v, key, {"wave", "frequency", "duty", "gain", "start", "duration", "envelope", "filter"});
+LayerDescription ReadLayer(const JsonNode& node, float soundDuration) {
+  node.Object().OnlyKeys({"wave", "frequency", "duty", "gain", "start", "duration", "envelope", "filter"});
   LayerDescription layer;
-  if (!v.contains("wave")) {
-    r.Fail(Reader::Join(key, "wave"), "missing");
-  }
-  layer.wave = Named(r, v["wave"], Reader::Join(key, "wave"), kWaveforms);
-  if (const auto it = v.find("frequency"); it != v.end()) {
-    const std::string fkey = Reader::Join(key, "frequency");
+  layer.wave = node.Required("wave").Enum(kWaveforms);
+  if (const auto frequency = node.Find("frequency")) {
     if (layer.wave == Waveform::Noise) {
-      r.Fail(fkey, "noise has no frequency");
+      frequency->Fail("noise has no frequency");
     }
-    if (it->is_array()) {
-      if (it->size() != 2) {
-        r.Fail(fkey, "expected a number or [from, to]");
+    if (frequency->Value().is_array()) {
+      if (frequency->Size() != 2) {
+        frequency->Expected("a number or [from, to]");
       }
-      layer.startFrequency = r.Checked((*it)[0], fkey + "[0]", 1, kNyquist);
-      layer.endFrequency = r.Checked((*it)[1], fkey + "[1]", 1, kNyquist);
+      layer.startFrequency = frequency->Item(0).Number(1, kNyquist);
+      layer.endFrequency = frequency->Item(1).Number(1, kNyquist);
     } else {
-      layer.startFrequency = layer.endFrequency = r.Checked(*it, fkey, 1, kNyquist);
+      layer.startFrequency = layer.endFrequency = frequency->Number(1, kNyquist);
     }
   }
-  layer.duty = r.Number(v, key, "duty", layer.duty, 0.01f, 0.99f);
-  layer.gain = r.Number(v, key, "gain", layer.gain, 0, 10);
-  layer.start = r.Number(v, key, "start", layer.start, 0, soundDuration);
+  layer.duty = Number(node, "duty", layer.duty, 0.01f, 0.99f);
+  layer.gain = Number(node, "gain", layer.gain, 0, 10);
+  layer.start = Number(node, "start", layer.start, 0, soundDuration);
   if (layer.start >= soundDuration) {
-    r.Fail(Reader::Join(key, "start"), "the layer starts after the sound has ended");
+    node.Required("start").Fail("the layer starts after the sound has ended");
   }
-  layer.duration = r.Number(v, key, "duration", layer.duration, 0, kMaxDuration);
-  if (const auto it = v.find("envelope"); it != v.end()) {
-    layer.envelope = ReadEnvelope(r, *it, Reader::Join(key, "envelope"));
+  layer.duration = Number(node, "duration", layer.duration, 0, kMaxDuration);
+  if (const auto envelope = node.Find("envelope")) {
+    layer.envelope = ReadEnvelope(*envelope);
   }
-  if (const auto it = v.find("filter"); it != v.end()) {
-    layer.filter = ReadFilter(r, *it, Reader::Join(key, "filter"));
+  if (const auto filter = node.Find("filter")) {
+    layer.filter = ReadFilter(*filter);
   }
   return layer;
 }
@@ -164,21 +81,17 @@ LayerDescription ReadLayer(const Reader& r, const Json& v, const std::string& ke
 }  // namespace
 
 SoundDescription ReadSoundDescription(const Json& json, std::string name, const std::string& file) {
-  const Reader r(file);
-  r.Object(json, "", {"duration", "peak", "layers"});
+  const DataSite place{file, {}, {}};
+  const JsonNode root(json, place);
+  root.Object().OnlyKeys({"duration", "peak", "layers"});
   SoundDescription sound;
   sound.name = std::move(name);
-  if (!json.contains("duration")) {
-    r.Fail("duration", "missing");
-  }
-  sound.duration = r.Checked(json["duration"], "duration", 0.001f, kMaxDuration);
-  sound.peak = r.Number(json, "", "peak", sound.peak, 0.01f, 1);
-  const auto layers = json.find("layers");
-  if (layers == json.end() || !layers->is_array() || layers->empty()) {
-    r.Fail("layers", "expected a list of at least one layer");
-  }
-  for (std::size_t i = 0; i < layers->size(); ++i) {
-    sound.layers.push_back(ReadLayer(r, (*layers)[i], "layers[" + std::to_string(i) + "]", sound.duration));
+  sound.duration = root.Required("duration").Number(0.001f, kMaxDuration);
+  sound.peak = Number(root, "peak", sound.peak, 0.01f, 1);
+  const JsonNode layers = root.Required("layers");
+  layers.List("a list of at least one layer", 1);
+  for (std::size_t i = 0; i < layers.Size(); ++i) {
+    sound.layers.push_back(ReadLayer(layers.Item(i), sound.duration));
   }
   return sound;
 }

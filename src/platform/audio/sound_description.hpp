@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/registry.hpp"
+#include "platform/data/json_reader.hpp"
 
 namespace ink {
 

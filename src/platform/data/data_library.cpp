@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/data/instantiate.hpp"
+#include "platform/data/json_reader.hpp"
 #include "platform/data/object_reader.hpp"
 
 namespace ink {

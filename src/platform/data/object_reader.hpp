@@ -36,9 +36,6 @@ struct ReadContext {
   std::string file;  // the file's name in messages
 };
 
-// Parses a file's text. Throws DataError with the line and column of a syntax error.
-Json ParseJson(std::string_view text, const std::string& file);
-
 // The roots of a scene file, expanded and checked (every reference included).
 std::vector<ObjectDef> ReadScene(const Json& json, const ReadContext& ctx);
 // The root of a prefab file, expanded and checked (absolute paths excepted; see CheckReferences).

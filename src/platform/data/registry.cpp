@@ -1,7 +1,6 @@
 #include "platform/data/registry.hpp"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 #include <stdexcept>
 
 namespace ink {
@@ -43,51 +42,48 @@ const ComponentType* Registry::Find(std::type_index type) const {
   return it != byType_.end() ? &types_[it->second] : nullptr;
 }
 
-bool IsFloatNumber(const Json& v) {
-  return v.is_number() &&
-         (!v.is_number_float() || std::fabs(v.get<double>()) <= std::numeric_limits<float>::max());
-}
-
 namespace {
-bool CheckNumbers(const Json& v, CheckContext& ctx, std::size_t minCount, std::size_t maxCount, const char* what) {
-  if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
-    return ctx.Fail(std::string("expected ") + what);
-  }
-  for (const Json& item : v) {
-    if (!IsFloatNumber(item)) {
-      return ctx.Fail(std::string("expected ") + what);
-    }
+bool CheckNumbers(const Json& v, CheckContext& ctx, std::size_t minCount, std::size_t maxCount,
+                  const char* what) {
+  if (!v.is_array() || v.size() < minCount || v.size() > maxCount ||
+      !std::all_of(v.begin(), v.end(), IsFloatNumber)) {
+    return ctx.Expected(what, v);
   }
   return true;
 }
 }  // namespace
 
 bool FieldCodec<bool>::Check(const Json& v, CheckContext& ctx) {
-  return v.is_boolean() || ctx.Fail("expected true or false");
+  return v.is_boolean() || ctx.Expected("true or false", v);
 }
 
 bool FieldCodec<int>::Check(const Json& v, CheckContext& ctx) {
   if (!v.is_number_integer()) {
-    return ctx.Fail("expected a whole number");
+    return ctx.Expected("a whole number", v);
   }
   const auto n = v.get<long long>();
-  return (n >= INT32_MIN && n <= INT32_MAX) || ctx.Fail("number out of range");
+  return (n >= INT32_MIN && n <= INT32_MAX) ||
+         ctx.Expected("a whole number from -2147483648 to 2147483647", v);
 }
 
 bool FieldCodec<float>::Check(const Json& v, CheckContext& ctx) {
   if (!v.is_number()) {
-    return ctx.Fail("expected a number");
+    return ctx.Expected("a number", v);
   }
-  return IsFloatNumber(v) || ctx.Fail("number out of range");
+  return IsFloatNumber(v) || ctx.Expected("a number from -3.40282e+38 to 3.40282e+38", v);
 }
 
 bool FieldCodec<std::string>::Check(const Json& v, CheckContext& ctx) {
-  return v.is_string() || ctx.Fail("expected a text");
+  return v.is_string() || ctx.Expected("a text", v);
 }
 
-bool FieldCodec<Vec2>::Check(const Json& v, CheckContext& ctx) { return CheckNumbers(v, ctx, 2, 2, "[x, y]"); }
+bool FieldCodec<Vec2>::Check(const Json& v, CheckContext& ctx) {
+  return CheckNumbers(v, ctx, 2, 2, "[x, y]");
+}
 
-void FieldCodec<Vec2>::Read(const Json& v, Vec2& out, LinkContext&) { out = {v[0].get<float>(), v[1].get<float>()}; }
+void FieldCodec<Vec2>::Read(const Json& v, Vec2& out, LinkContext&) {
+  out = {v[0].get<float>(), v[1].get<float>()};
+}
 
 bool FieldCodec<Vec3>::Check(const Json& v, CheckContext& ctx) {
   return CheckNumbers(v, ctx, 2, 3, "[x, y] or [x, y, z]");
@@ -110,7 +106,7 @@ bool FieldCodec<ObjectRef>::Check(const Json& v, CheckContext& ctx) {
     return true;
   }
   if (!v.is_string()) {
-    return ctx.Fail("expected an object path (text) or null");
+    return ctx.Expected("an object path (text) or null", v);
   }
   ctx.needs.push_back({RefNeed::Kind::Object, v.get<std::string>(), {}});
   return true;
@@ -126,7 +122,7 @@ bool FieldCodec<Template>::Check(const Json& v, CheckContext& ctx) {
     return true;
   }
   if (!v.is_string()) {
-    return ctx.Fail("expected a template name (text) or null");
+    return ctx.Expected("a template name (text) or null", v);
   }
   ctx.needs.push_back({RefNeed::Kind::Template, v.get<std::string>(), {}});
   return true;
@@ -138,7 +134,7 @@ void FieldCodec<Template>::Read(const Json& v, Template& out, LinkContext& link)
 
 bool FieldCodec<Binding>::Check(const Json& v, CheckContext& ctx) {
   if (!v.is_object()) {
-    return ctx.Fail(R"(expected {"target": PATH, "component": TYPE, "handler": NAME, "arg": INT})");
+    return ctx.Expected(R"({"target": PATH, "component": TYPE, "handler": NAME, "arg": INT})", v);
   }
   for (const auto& [key, value] : v.items()) {
     if (key != "target" && key != "component" && key != "handler" && key != "arg") {
@@ -165,7 +161,8 @@ bool FieldCodec<Binding>::Check(const Json& v, CheckContext& ctx) {
     return false;
   }
   if (handler->hasArg != hasArg) {
-    return ctx.Fail(typeName + "." + handlerName + (handler->hasArg ? " needs an \"arg\"" : " takes no \"arg\""));
+    return ctx.Fail(typeName + "." + handlerName +
+                    (handler->hasArg ? " needs an \"arg\"" : " takes no \"arg\""));
   }
   ctx.needs.push_back({RefNeed::Kind::Component, v["target"].get<std::string>(), typeName, nullptr});
   return true;

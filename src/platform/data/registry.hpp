@@ -2,7 +2,7 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -12,6 +12,8 @@
 
 #include "platform/base/color.hpp"
 #include "platform/base/vec.hpp"
+#include "platform/data/field_channels.hpp"
+#include "platform/data/json_reader.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/handle.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -28,11 +30,10 @@
 //   }
 //
 // The loader checks every field's JSON shape and every reference while it reads a file, so a scene
-// that loads instantiates without errors.
+// that loads instantiates without errors. A field declared with AnimatedField is also one that
+// animation tracks can drive, channel by channel, as its type's FieldChannels describe.
 
 namespace ink {
-
-using Json = nlohmann::json;
 
 struct ObjectDef;
 class Registry;
@@ -71,6 +72,10 @@ struct CheckContext {
     }
     return false;
   }
+  // Fails with the one wording of a value of the wrong shape: "expected WHAT, got FOUND".
+  bool Expected(std::string_view what, const Json& found) {
+    return Fail(DataError::ExpectedReason(what, DescribeFound(found)));
+  }
 };
 
 // Resolves references while a scene or a template is instantiated. Every reference was checked
@@ -90,14 +95,23 @@ template <class T>
 struct FieldCodec;
 
 // Names for an enum used as a field, as a list of {name, value} pairs:
-//   template <> struct EnumNames<BodyType> { static constexpr std::pair<const char*, BodyType> kValues[] = {...}; };
+//   template <> struct EnumNames<BodyType> { static constexpr std::pair<const char*, BodyType> kValues[] =
+//   {...}; };
 template <class E>
 struct EnumNames;
+
+// The animatable view of a field: its value as float channels (see FieldChannels).
+struct FieldAnimation {
+  ChannelShape shape;
+  std::function<void(const Component&, float* channels)> get;  // writes shape.count channels
+  std::function<void(Component&, const float* channels)> set;  // reads shape.count channels
+};
 
 struct FieldInfo {
   std::string key;
   std::function<bool(const Json&, CheckContext&)> check;
   std::function<void(Component&, const Json&, LinkContext&)> read;
+  std::optional<FieldAnimation> animation;  // for fields declared with AnimatedField
 };
 
 struct HandlerInfo {
@@ -115,15 +129,47 @@ class ComponentType {
     type.type_ = std::type_index(typeid(T));
     type.create_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     type.prototype_ = std::make_shared<T>();
+    type.accepts_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     return type;
   }
 
   template <class C, class M>
   ComponentType& Field(std::string key, M C::*member) {
-    fields_.push_back({std::move(key), [](const Json& v, CheckContext& ctx) { return FieldCodec<M>::Check(v, ctx); },
+    fields_.push_back({std::move(key),
+                       [](const Json& v, CheckContext& ctx) { return FieldCodec<M>::Check(v, ctx); },
                        [member](Component& c, const Json& v, LinkContext& link) {
                          FieldCodec<M>::Read(v, static_cast<C&>(c).*member, link);
-                       }});
+                       },
+                       std::nullopt});
+    return *this;
+  }
+  // A field that is loaded like any other and that animation tracks may drive through the member.
+  template <class C, class M>
+  ComponentType& AnimatedField(std::string key, M C::*member) {
+    Field(std::move(key), member);
+    fields_.back().animation = FieldAnimation{
+        FieldChannels<M>::kShape,
+        [member](const Component& c, float* out) {
+          FieldChannels<M>::Get(static_cast<const C&>(c).*member, out);
+        },
+        [member](Component& c, const float* in) { FieldChannels<M>::Set(static_cast<C&>(c).*member, in); }};
+    return *this;
+  }
+  // A field loaded through the member and animated through a getter and a setter.
+  template <class C, class M>
+  ComponentType& AnimatedField(std::string key, M C::*member, M (C::*getter)() const, void (C::*setter)(M)) {
+    Field(std::move(key), member);
+    fields_.back().animation =
+        FieldAnimation{FieldChannels<M>::kShape,
+                       [getter](const Component& c, float* out) {
+                         FieldChannels<M>::Get((static_cast<const C&>(c).*getter)(), out);
+                       },
+                       [getter, setter](Component& c, const float* in) {
+                         C& component = static_cast<C&>(c);
+                         M value = (component.*getter)();
+                         FieldChannels<M>::Set(value, in);
+                         (component.*setter)(value);
+                       }};
     return *this;
   }
   template <class C>
@@ -140,7 +186,8 @@ class ComponentType {
   }
   template <class C>
   ComponentType& Handler(std::string name, void (C::*op)(int)) {
-    handlers_.push_back({std::move(name), true, [op](Component& c, int arg) { (static_cast<C&>(c).*op)(arg); }});
+    handlers_.push_back(
+        {std::move(name), true, [op](Component& c, int arg) { (static_cast<C&>(c).*op)(arg); }});
     return *this;
   }
 
@@ -149,6 +196,8 @@ class ComponentType {
   std::unique_ptr<Component> Create() const { return create_(); }
   // A default-constructed instance, never attached: for type tests and for the defaults of fields.
   const Component& Prototype() const { return *prototype_; }
+  // Whether a component is of this type (or of a type derived from it).
+  bool Accepts(const Component& component) const { return accepts_(component); }
   const std::vector<FieldInfo>& Fields() const { return fields_; }
   const FieldInfo* FindField(std::string_view key) const;
   const HandlerInfo* FindHandler(std::string_view name) const;
@@ -160,6 +209,7 @@ class ComponentType {
   std::type_index type_;
   std::function<std::unique_ptr<Component>()> create_;
   std::shared_ptr<const Component> prototype_;
+  bool (*accepts_)(const Component&) = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<HandlerInfo> handlers_;
 };
@@ -175,7 +225,9 @@ class Registry {
     return Find(std::type_index(typeid(T)));
   }
   // The registered type of a live component (its most derived registered class).
-  const ComponentType* TypeOf(const Component& component) const { return Find(std::type_index(typeid(component))); }
+  const ComponentType* TypeOf(const Component& component) const {
+    return Find(std::type_index(typeid(component)));
+  }
   const std::vector<ComponentType>& Types() const { return types_; }
 
  private:
@@ -200,9 +252,6 @@ struct Binding {
 };
 
 // ---- Codecs of the basic field types ---------------------------------------------------------------
-
-// A JSON number that converts to a float without overflow (a larger double would be undefined behaviour).
-bool IsFloatNumber(const Json& v);
 
 template <>
 struct FieldCodec<bool> {
@@ -266,10 +315,11 @@ struct FieldCodec<Ref<T>> {
       return true;
     }
     if (!v.is_string()) {
-      return ctx.Fail("expected an object path (text) or null");
+      return ctx.Expected("an object path (text) or null", v);
     }
     const ComponentType* type = ctx.registry.template Find<T>();
-    ctx.needs.push_back({RefNeed::Kind::Component, v.get<std::string>(), type != nullptr ? type->Name() : typeid(T).name(),
+    ctx.needs.push_back({RefNeed::Kind::Component, v.get<std::string>(),
+                         type != nullptr ? type->Name() : typeid(T).name(),
                          [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
     return true;
   }
@@ -287,7 +337,7 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static bool Check(const Json& v, CheckContext& ctx) {
     if (!v.is_array()) {
-      return ctx.Fail("expected a list");
+      return ctx.Expected("a list", v);
     }
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (!FieldCodec<T>::Check(v[i], ctx)) {
@@ -307,30 +357,13 @@ struct FieldCodec<std::vector<T>> {
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static bool Check(const Json& v, CheckContext& ctx) {
-    if (v.is_string()) {
-      for (const auto& [name, value] : EnumNames<E>::kValues) {
-        if (v.get<std::string>() == name) {
-          return true;
-        }
-      }
-    }
-    std::string names;
-    for (const auto& [name, value] : EnumNames<E>::kValues) {
-      names += names.empty() ? "" : ", ";
-      names += name;
-    }
-    return ctx.Fail("expected one of: " + names);
+    return FindNamed(v, EnumNames<E>::kValues) != nullptr ||
+           ctx.Expected(OneOfNames(EnumNames<E>::kValues), v);
   }
-  static void Read(const Json& v, E& out, LinkContext&) {
-    for (const auto& [name, value] : EnumNames<E>::kValues) {
-      if (v.get<std::string>() == name) {
-        out = value;
-      }
-    }
-  }
+  static void Read(const Json& v, E& out, LinkContext&) { out = FindNamed(v, EnumNames<E>::kValues)->second; }
 };
 
 }  // namespace ink

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/data/data_error.hpp"
-#include "platform/data/object_reader.hpp"
+#include "platform/data/json_reader.hpp"
 #include "platform/render/art_raster.hpp"
 #include "platform/render/art_shape.hpp"
 

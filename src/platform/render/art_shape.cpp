@@ -2,224 +2,77 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <optional>
-#include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/base/random.hpp"
-#include "platform/data/data_error.hpp"
 
 namespace ink {
 namespace {
 
-constexpr int kMaxPixels = 2048;         // per side
-constexpr int kMaxCount = 64;            // points of a star, lobes, streaks, droplets
-constexpr double kMaxMagnitude = 10000;  // of any number, in design units or degrees
+constexpr int kMaxPixels = 2048;        // per side
+constexpr int kMaxCount = 64;           // points of a star, lobes, streaks, droplets
+constexpr float kMaxMagnitude = 10000;  // of any number, in design units or degrees
 
-std::string Sub(const std::string& path, std::string_view key) {
-  std::string s = path;
-  if (!s.empty()) {
-    s += '.';
+// Field access with the art's limits. A field with a fallback may be left out; one without is required.
+
+float Number(const JsonNode& object, std::string_view key, std::optional<float> fallback = std::nullopt) {
+  if (const auto value = fallback ? object.Find(key) : object.Required(key)) {
+    return value->Number(-kMaxMagnitude, kMaxMagnitude);
   }
-  s += key;
-  return s;
+  return *fallback;
 }
 
-std::string Index(const std::string& path, std::size_t i) {
-  std::string s = path;
-  s += '[';
-  s += std::to_string(i);
-  s += ']';
-  return s;
+float Positive(const JsonNode& object, std::string_view key, std::optional<float> fallback = std::nullopt) {
+  const float v = Number(object, key, fallback);
+  if (!(v > 0)) {
+    object.Required(key).Rejected("must be greater than 0");
+  }
+  return v;
 }
 
-// Reads the fields of one shape; every failure names the file, the shape and the field.
-class ShapeReader {
- public:
-  ShapeReader(const std::string& file, std::string shape) : file_(file), shape_(std::move(shape)) {}
-
-  void Rename(std::string shape) { shape_ = std::move(shape); }
-
-  [[noreturn]] void Fail(const std::string& field, std::string_view reason) const {
-    throw DataError({file_, shape_, field}, reason);
+float NonNegative(const JsonNode& object, std::string_view key, float fallback) {
+  const float v = Number(object, key, fallback);
+  if (v < 0) {
+    object.Required(key).Rejected("must not be negative");
   }
+  return v;
+}
 
-  const Json& Object(const Json& json, const std::string& path) const {
-    if (!json.is_object()) {
-      Fail(path, "expected an object");
-    }
-    return json;
+int Integer(const JsonNode& object, std::string_view key, int min, int max,
+            std::optional<int> fallback = std::nullopt) {
+  if (const auto value = fallback ? object.Find(key) : object.Required(key)) {
+    return value->Integer(min, max);
   }
+  return *fallback;
+}
 
-  void CheckKeys(const Json& object, std::initializer_list<std::string_view> keys,
-                 const std::string& path) const {
-    for (const auto& [key, value] : object.items()) {
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-        Fail(Sub(path, key), "unknown field");
-      }
-    }
+Vec2 Point(const JsonNode& object, std::string_view key, std::optional<Vec2> fallback = std::nullopt) {
+  if (const auto value = fallback ? object.Find(key) : object.Required(key)) {
+    return value->Point(-kMaxMagnitude, kMaxMagnitude);
   }
+  return *fallback;
+}
 
-  const Json* Find(const Json& object, std::string_view key) const {
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-  }
+Color ColorOf(const JsonNode& object, std::string_view key, Color fallback) {
+  const auto value = object.Find(key);
+  return value ? value->Colour() : fallback;
+}
 
-  const Json& Required(const Json& object, std::string_view key, const std::string& path) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      Fail(Sub(path, key), "missing");
-    }
-    return *value;
-  }
+bool Flag(const JsonNode& object, std::string_view key, bool fallback) {
+  const auto value = object.Find(key);
+  return value ? value->Flag() : fallback;
+}
 
-  float Number(const Json& value, const std::string& field) const {
-    if (!value.is_number()) {
-      Fail(field, "expected a number");
-    }
-    const double v = value.get<double>();
-    if (!(std::abs(v) <= kMaxMagnitude)) {
-      Fail(field, "must lie within -" + std::to_string(static_cast<int>(kMaxMagnitude)) + " and " +
-                      std::to_string(static_cast<int>(kMaxMagnitude)));
-    }
-    return static_cast<float>(v);
-  }
-
-  // A number at `key`; `fallback` when it is absent (required when there is none).
-  float Number(const Json& object, std::string_view key, const std::string& path,
-               std::optional<float> fallback = std::nullopt) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      if (!fallback) {
-        Fail(Sub(path, key), "missing");
-      }
-      return *fallback;
-    }
-    return Number(*value, Sub(path, key));
-  }
-
-  float Positive(const Json& object, std::string_view key, const std::string& path,
-                 std::optional<float> fallback = std::nullopt) const {
-    const float v = Number(object, key, path, fallback);
-    if (!(v > 0)) {
-      Fail(Sub(path, key), "must be greater than 0");
-    }
-    return v;
-  }
-
-  float NonNegative(const Json& object, std::string_view key, const std::string& path, float fallback) const {
-    const float v = Number(object, key, path, fallback);
-    if (v < 0) {
-      Fail(Sub(path, key), "must not be negative");
-    }
-    return v;
-  }
-
-  int Integer(const Json& value, const std::string& field, int min, int max) const {
-    if (!value.is_number_integer()) {
-      Fail(field, "expected a whole number");
-    }
-    const auto v = value.get<long long>();
-    if (v < min || v > max) {
-      Fail(field, "must be from " + std::to_string(min) + " to " + std::to_string(max));
-    }
-    return static_cast<int>(v);
-  }
-
-  int Integer(const Json& object, std::string_view key, const std::string& path, int min, int max,
-              std::optional<int> fallback = std::nullopt) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      if (!fallback) {
-        Fail(Sub(path, key), "missing");
-      }
-      return *fallback;
-    }
-    return Integer(*value, Sub(path, key), min, max);
-  }
-
-  Vec2 Point(const Json& value, const std::string& field) const {
-    if (!value.is_array() || value.size() != 2) {
-      Fail(field, "expected [x, y]");
-    }
-    return {Number(value[0], Index(field, 0)), Number(value[1], Index(field, 1))};
-  }
-
-  Vec2 Point(const Json& object, std::string_view key, const std::string& path,
-             std::optional<Vec2> fallback = std::nullopt) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      if (!fallback) {
-        Fail(Sub(path, key), "missing");
-      }
-      return *fallback;
-    }
-    return Point(*value, Sub(path, key));
-  }
-
-  Color ColorOf(const Json& object, std::string_view key, const std::string& path, Color fallback) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      return fallback;
-    }
-    const std::string field = Sub(path, key);
-    float c[4] = {1, 1, 1, 1};
-    if (value->is_number()) {
-      c[0] = c[1] = c[2] = Number(*value, field);
-    } else if (value->is_array() && (value->size() == 3 || value->size() == 4)) {
-      for (std::size_t i = 0; i < value->size(); ++i) {
-        c[i] = Number((*value)[i], Index(field, i));
-      }
-    } else {
-      Fail(field, "expected a gray level, [r, g, b] or [r, g, b, a]");
-    }
-    if (std::any_of(std::begin(c), std::end(c), [](float v) { return v < 0 || v > 1; })) {
-      Fail(field, "colour components must be from 0 to 1");
-    }
-    return {c[0], c[1], c[2], c[3]};
-  }
-
-  bool Flag(const Json& object, std::string_view key, const std::string& path, bool fallback) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      return fallback;
-    }
-    if (!value->is_boolean()) {
-      Fail(Sub(path, key), "expected true or false");
-    }
-    return value->get<bool>();
-  }
-
-  // One of `names` (its index); `fallback` when absent.
-  std::size_t Choice(const Json& object, std::string_view key, const std::string& path,
-                     std::span<const std::string_view> names, std::optional<std::size_t> fallback) const {
-    const Json* value = Find(object, key);
-    if (value == nullptr) {
-      if (!fallback) {
-        Fail(Sub(path, key), "missing");
-      }
-      return *fallback;
-    }
-    if (value->is_string()) {
-      const auto it = std::find(names.begin(), names.end(), value->get<std::string>());
-      if (it != names.end()) {
-        return static_cast<std::size_t>(it - names.begin());
-      }
-    }
-    std::string expected = "expected one of";
-    for (std::string_view name : names) {
-      expected += " \"";
-      expected += name;
-      expected += '"';
-    }
-    Fail(Sub(path, key), expected);
-  }
-
- private:
-  const std::string& file_;
-  std::string shape_;
-};
+// The value of a table entry named at `key`; `fallback` when absent.
+template <class T, std::size_t N>
+T Choice(const JsonNode& object, std::string_view key, const std::pair<const char*, T> (&table)[N],
+         T fallback) {
+  const auto value = object.Find(key);
+  return value ? value->Enum(table) : fallback;
+}
 
 ArtPrimitive Star(Vec2 center, int tips, float outer, float inner, float angle, float rounding) {
   PolygonSdf polygon{{}, rounding};
@@ -283,278 +136,291 @@ ArtPrimitive Splat(Vec2 center, float radius, int lobes, int streaks, int drople
   return blob;
 }
 
-constexpr std::string_view kPartTypes[] = {"circle",  "ring", "box",   "segment", "arc",
-                                           "polygon", "star", "cross", "arrow",   "splat"};
-constexpr std::string_view kOps[] = {"union", "subtract", "intersect"};
-constexpr std::string_view kDirections[] = {"right", "up", "left", "down"};
-constexpr std::string_view kPatternTypes[] = {"stripes", "dots", "checker"};
-constexpr std::string_view kStripeDirections[] = {"diagonal", "antidiagonal", "horizontal", "vertical"};
+constexpr std::pair<const char*, ArtOp> kOps[] = {
+    {"union", ArtOp::Union}, {"subtract", ArtOp::Subtract}, {"intersect", ArtOp::Intersect}};
+constexpr std::pair<const char*, float> kDirections[] = {
+    {"right", 0}, {"up", 90}, {"left", 180}, {"down", 270}};
+constexpr std::pair<const char*, ArtPatternType> kPatternTypes[] = {{"stripes", ArtPatternType::Stripes},
+                                                                    {"dots", ArtPatternType::Dots},
+                                                                    {"checker", ArtPatternType::Checker}};
+constexpr std::pair<const char*, ArtStripeDirection> kStripeDirections[] = {
+    {"diagonal", ArtStripeDirection::Diagonal},
+    {"antidiagonal", ArtStripeDirection::Antidiagonal},
+    {"horizontal", ArtStripeDirection::Horizontal},
+    {"vertical", ArtStripeDirection::Vertical}};
 
-ArtPrimitive ReadPrimitive(const ShapeReader& r, const Json& part, const std::string& path) {
-  const std::size_t type = r.Choice(part, "type", path, kPartTypes, std::nullopt);
-  const auto keys = [&](std::initializer_list<std::string_view> own) {
-    for (const auto& [key, value] : part.items()) {
-      if (key != "type" && key != "op" && key != "smooth" &&
-          std::find(own.begin(), own.end(), key) == own.end()) {
-        r.Fail(Sub(path, key), "unknown field for a " + std::string(kPartTypes[type]));
-      }
-    }
-  };
-  const auto center = [&] { return r.Point(part, "center", path, Vec2{}); };
-  switch (type) {
-    case 0:
-      keys({"center", "radius"});
-      return CircleSdf{center(), r.Positive(part, "radius", path)};
-    case 1: {
-      keys({"center", "radius", "width"});
-      const RingSdf ring{center(), r.Positive(part, "radius", path), r.Positive(part, "width", path)};
-      if (ring.width > ring.radius) {
-        r.Fail(Sub(path, "width"), "must not exceed the radius");
-      }
-      return ring;
-    }
-    case 2: {
-      keys({"center", "size", "corner", "angle"});
-      const Vec2 size = r.Point(part, "size", path);
-      if (!(size.x > 0 && size.y > 0)) {
-        r.Fail(Sub(path, "size"), "must be greater than 0");
-      }
-      const float corner = r.NonNegative(part, "corner", path, 0);
-      if (corner > std::min(size.x, size.y) / 2) {
-        r.Fail(Sub(path, "corner"), "must not exceed half the box's smaller side");
-      }
-      return BoxSdf{center(), size * 0.5f, corner, Turn::Degrees(r.Number(part, "angle", path, 0.0f))};
-    }
-    case 3:
-      keys({"from", "to", "width"});
-      return SegmentSdf{r.Point(part, "from", path), r.Point(part, "to", path),
-                        r.Positive(part, "width", path)};
-    case 4: {
-      keys({"center", "radius", "width", "from", "to"});
-      const float from = r.Number(part, "from", path), to = r.Number(part, "to", path);
-      if (!(to > from && to - from <= 360)) {
-        r.Fail(Sub(path, "to"), "must lie after \"from\" by at most 360 degrees");
-      }
-      return ArcSdf{center(), r.Positive(part, "radius", path), r.Positive(part, "width", path),
-                    Turn::Degrees((from + to) / 2 - 90), Turn::Degrees((to - from) / 2)};
-    }
-    case 5: {
-      keys({"points", "rounding"});
-      const Json& points = r.Required(part, "points", path);
-      const std::string field = Sub(path, "points");
-      if (!points.is_array() || points.size() < 3) {
-        r.Fail(field, "expected at least 3 points");
-      }
-      PolygonSdf polygon{{}, r.NonNegative(part, "rounding", path, 0)};
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        polygon.points.push_back(r.Point(points[i], Index(field, i)));
-        if (i > 0 && polygon.points[i] == polygon.points[i - 1]) {
-          r.Fail(Index(field, i), "repeats the point before it");
-        }
-      }
-      return polygon;
-    }
-    case 6: {
-      keys({"center", "points", "outer", "inner", "angle", "rounding"});
-      const float outer = r.Positive(part, "outer", path), inner = r.Positive(part, "inner", path);
-      if (inner >= outer) {
-        r.Fail(Sub(path, "inner"), "must be less than \"outer\"");
-      }
-      return Star(center(), r.Integer(part, "points", path, 3, kMaxCount), outer, inner,
-                  r.Number(part, "angle", path, 90.0f), r.NonNegative(part, "rounding", path, 0));
-    }
-    case 7: {
-      keys({"center", "arm", "width", "corner", "angle"});
-      const CrossSdf cross{center(), r.Positive(part, "arm", path), r.Positive(part, "width", path),
-                           r.NonNegative(part, "corner", path, 0),
-                           Turn::Degrees(r.Number(part, "angle", path, 45.0f))};
-      if (cross.corner > cross.width / 2) {
-        r.Fail(Sub(path, "corner"), "must not exceed half the width");
-      }
-      return cross;
-    }
-    case 8: {
-      keys({"center", "length", "width", "head", "headWidth", "direction", "rounding"});
-      const float length = r.Positive(part, "length", path), width = r.Positive(part, "width", path);
-      const float head = r.Positive(part, "head", path), headWidth = r.Positive(part, "headWidth", path);
-      if (head >= length) {
-        r.Fail(Sub(path, "head"), "must be shorter than the arrow's length");
-      }
-      if (headWidth <= width) {
-        r.Fail(Sub(path, "headWidth"), "must be wider than the shaft");
-      }
-      const std::size_t direction = r.Choice(part, "direction", path, kDirections, 0);
-      return Arrow(center(), length, width, head, headWidth, 90.0f * static_cast<float>(direction),
-                   r.NonNegative(part, "rounding", path, 0));
-    }
-    default:
-      keys({"center", "radius", "lobes", "streaks", "droplets", "seed"});
-      return Splat(center(), r.Positive(part, "radius", path), r.Integer(part, "lobes", path, 0, kMaxCount),
-                   r.Integer(part, "streaks", path, 0, kMaxCount, 0),
-                   r.Integer(part, "droplets", path, 0, kMaxCount, 0),
-                   r.Integer(part, "seed", path, 0, 1 << 30));
-  }
+Vec2 Center(const JsonNode& part) {
+  return Point(part, "center", Vec2{});
 }
 
-ArtPattern ReadPattern(const ShapeReader& r, const Json& json, const std::string& path, float pixel) {
-  r.Object(json, path);
-  ArtPattern pattern;
-  pattern.type = static_cast<ArtPatternType>(1 + r.Choice(json, "type", path, kPatternTypes, std::nullopt));
-  pattern.period = r.Positive(json, "period", path);
-  if (pattern.period < pixel) {
-    r.Fail(Sub(path, "period"), "must be at least one pixel");
+ArtPrimitive ReadCircle(const JsonNode& part) {
+  return CircleSdf{Center(part), Positive(part, "radius")};
+}
+
+ArtPrimitive ReadRing(const JsonNode& part) {
+  const RingSdf ring{Center(part), Positive(part, "radius"), Positive(part, "width")};
+  if (ring.width > ring.radius) {
+    part.Required("width").Fail("must not exceed the radius");
   }
-  pattern.color = r.ColorOf(json, "color", path, Color{0.2f, 0.2f, 0.2f, 1});
+  return ring;
+}
+
+ArtPrimitive ReadBox(const JsonNode& part) {
+  const Vec2 size = Point(part, "size");
+  if (!(size.x > 0 && size.y > 0)) {
+    part.Required("size").Rejected("must be greater than 0");
+  }
+  const float corner = NonNegative(part, "corner", 0);
+  if (corner > std::min(size.x, size.y) / 2) {
+    part.Required("corner").Fail("must not exceed half the box's smaller side");
+  }
+  return BoxSdf{Center(part), size * 0.5f, corner, Turn::Degrees(Number(part, "angle", 0.0f))};
+}
+
+ArtPrimitive ReadSegment(const JsonNode& part) {
+  return SegmentSdf{Point(part, "from"), Point(part, "to"), Positive(part, "width")};
+}
+
+ArtPrimitive ReadArc(const JsonNode& part) {
+  const float from = Number(part, "from"), to = Number(part, "to");
+  if (!(to > from && to - from <= 360)) {
+    part.Required("to").Fail("must lie after \"from\" by at most 360 degrees");
+  }
+  return ArcSdf{Center(part), Positive(part, "radius"), Positive(part, "width"),
+                Turn::Degrees((from + to) / 2 - 90), Turn::Degrees((to - from) / 2)};
+}
+
+ArtPrimitive ReadPolygon(const JsonNode& part) {
+  const JsonNode points = part.Required("points");
+  points.List("at least 3 points", 3);
+  PolygonSdf polygon{{}, NonNegative(part, "rounding", 0)};
+  for (std::size_t i = 0; i < points.Size(); ++i) {
+    const JsonNode point = points.Item(i);
+    polygon.points.push_back(point.Point(-kMaxMagnitude, kMaxMagnitude));
+    if (i > 0 && polygon.points[i] == polygon.points[i - 1]) {
+      point.Fail("repeats the point before it");
+    }
+  }
+  return polygon;
+}
+
+ArtPrimitive ReadStar(const JsonNode& part) {
+  const float outer = Positive(part, "outer"), inner = Positive(part, "inner");
+  if (inner >= outer) {
+    part.Required("inner").Fail("must be less than \"outer\"");
+  }
+  return Star(Center(part), Integer(part, "points", 3, kMaxCount), outer, inner, Number(part, "angle", 90.0f),
+              NonNegative(part, "rounding", 0));
+}
+
+ArtPrimitive ReadCross(const JsonNode& part) {
+  const CrossSdf cross{Center(part), Positive(part, "arm"), Positive(part, "width"),
+                       NonNegative(part, "corner", 0), Turn::Degrees(Number(part, "angle", 45.0f))};
+  if (cross.corner > cross.width / 2) {
+    part.Required("corner").Fail("must not exceed half the width");
+  }
+  return cross;
+}
+
+ArtPrimitive ReadArrow(const JsonNode& part) {
+  const float length = Positive(part, "length"), width = Positive(part, "width");
+  const float head = Positive(part, "head"), headWidth = Positive(part, "headWidth");
+  if (head >= length) {
+    part.Required("head").Fail("must be shorter than the arrow's length");
+  }
+  if (headWidth <= width) {
+    part.Required("headWidth").Fail("must be wider than the shaft");
+  }
+  return Arrow(Center(part), length, width, head, headWidth, Choice(part, "direction", kDirections, 0.0f),
+               NonNegative(part, "rounding", 0));
+}
+
+ArtPrimitive ReadSplat(const JsonNode& part) {
+  return Splat(Center(part), Positive(part, "radius"), Integer(part, "lobes", 0, kMaxCount),
+               Integer(part, "streaks", 0, kMaxCount, 0), Integer(part, "droplets", 0, kMaxCount, 0),
+               Integer(part, "seed", 0, 1 << 30));
+}
+
+constexpr std::string_view kCircleFields[] = {"center", "radius"};
+constexpr std::string_view kRingFields[] = {"center", "radius", "width"};
+constexpr std::string_view kBoxFields[] = {"center", "size", "corner", "angle"};
+constexpr std::string_view kSegmentFields[] = {"from", "to", "width"};
+constexpr std::string_view kArcFields[] = {"center", "radius", "width", "from", "to"};
+constexpr std::string_view kPolygonFields[] = {"points", "rounding"};
+constexpr std::string_view kStarFields[] = {"center", "points", "outer", "inner", "angle", "rounding"};
+constexpr std::string_view kCrossFields[] = {"center", "arm", "width", "corner", "angle"};
+constexpr std::string_view kArrowFields[] = {"center",    "length",    "width",   "head",
+                                             "headWidth", "direction", "rounding"};
+constexpr std::string_view kSplatFields[] = {"center", "radius", "lobes", "streaks", "droplets", "seed"};
+
+constexpr ArtPartType kPartTypes[] = {
+    {"circle", kCircleFields, ReadCircle}, {"ring", kRingFields, ReadRing},
+    {"box", kBoxFields, ReadBox},          {"segment", kSegmentFields, ReadSegment},
+    {"arc", kArcFields, ReadArc},          {"polygon", kPolygonFields, ReadPolygon},
+    {"star", kStarFields, ReadStar},       {"cross", kCrossFields, ReadCross},
+    {"arrow", kArrowFields, ReadArrow},    {"splat", kSplatFields, ReadSplat},
+};
+
+// Keys every part takes, whatever its type.
+constexpr std::string_view kPartKeys[] = {"type", "op", "smooth"};
+
+ArtPrimitive ReadPrimitive(const JsonNode& part) {
+  const ArtPartType& type = part.Required("type").OneOf(kPartTypes);
+  std::vector<std::string_view> keys(std::begin(kPartKeys), std::end(kPartKeys));
+  keys.insert(keys.end(), type.fields.begin(), type.fields.end());
+  part.OnlyKeys(keys, "a " + std::string(type.name));
+  return type.read(part);
+}
+
+ArtPattern ReadPattern(const JsonNode& node, float pixel) {
+  node.Object();
+  ArtPattern pattern;
+  pattern.type = node.Required("type").Enum(kPatternTypes);
+  pattern.period = Positive(node, "period");
+  if (pattern.period < pixel) {
+    node.Required("period").Fail("must be at least one pixel");
+  }
+  pattern.color = ColorOf(node, "color", Color{0.2f, 0.2f, 0.2f, 1});
   switch (pattern.type) {
     case ArtPatternType::Stripes:
-      r.CheckKeys(json, {"type", "period", "color", "direction", "width"}, path);
-      pattern.direction =
-          static_cast<ArtStripeDirection>(r.Choice(json, "direction", path, kStripeDirections, 0));
-      pattern.size = r.Positive(json, "width", path);
+      node.OnlyKeys({"type", "period", "color", "direction", "width"});
+      pattern.direction = Choice(node, "direction", kStripeDirections, ArtStripeDirection::Diagonal);
+      pattern.size = Positive(node, "width");
       if (pattern.size >= pattern.period) {
-        r.Fail(Sub(path, "width"), "must be less than the period");
+        node.Required("width").Fail("must be less than the period");
       }
       break;
     case ArtPatternType::Dots:
-      r.CheckKeys(json, {"type", "period", "color", "radius"}, path);
-      pattern.size = r.Positive(json, "radius", path);
+      node.OnlyKeys({"type", "period", "color", "radius"});
+      pattern.size = Positive(node, "radius");
       if (pattern.size >= pattern.period / 2) {
-        r.Fail(Sub(path, "radius"), "must be less than half the period");
+        node.Required("radius").Fail("must be less than half the period");
       }
       break;
     default:
-      r.CheckKeys(json, {"type", "period", "color"}, path);
+      node.OnlyKeys({"type", "period", "color"});
       break;
   }
   return pattern;
 }
 
-ArtOutline ReadOutline(const ShapeReader& r, const Json& json, const std::string& path, float pixel) {
-  r.Object(json, path);
-  r.CheckKeys(json, {"width", "color", "dash"}, path);
+ArtOutline ReadOutline(const JsonNode& node, float pixel) {
+  node.Object().OnlyKeys({"width", "color", "dash"});
   ArtOutline outline;
-  outline.width = r.Positive(json, "width", path);
-  outline.color = r.ColorOf(json, "color", path, outline.color);
-  if (const Json* dash = r.Find(json, "dash")) {
-    const std::string dashPath = Sub(path, "dash");
-    r.Object(*dash, dashPath);
-    r.CheckKeys(*dash, {"period", "duty"}, dashPath);
-    outline.dash.period = r.Positive(*dash, "period", dashPath);
+  outline.width = Positive(node, "width");
+  outline.color = ColorOf(node, "color", outline.color);
+  if (const auto dash = node.Find("dash")) {
+    dash->Object().OnlyKeys({"period", "duty"});
+    outline.dash.period = Positive(*dash, "period");
     if (outline.dash.period < pixel) {
-      r.Fail(Sub(dashPath, "period"), "must be at least one pixel");
+      dash->Required("period").Fail("must be at least one pixel");
     }
-    outline.dash.duty = r.Positive(*dash, "duty", dashPath, 0.5f);
+    outline.dash.duty = Positive(*dash, "duty", 0.5f);
     if (outline.dash.duty >= 1) {
-      r.Fail(Sub(dashPath, "duty"), "must be less than 1");
+      dash->Required("duty").Fail("must be less than 1");
     }
   }
   return outline;
 }
 
 // `pixel` is the size of one pixel in design units: repeats shorter than that cannot be drawn.
-ArtLayer ReadLayer(const ShapeReader& r, const Json& json, const std::string& path, float pixel) {
-  r.Object(json, path);
-  r.CheckKeys(json, {"parts", "color", "softness", "fill", "erase", "pattern", "outline"}, path);
+ArtLayer ReadLayer(const JsonNode& node, float pixel) {
+  node.Object().OnlyKeys({"parts", "color", "softness", "fill", "erase", "pattern", "outline"});
   ArtLayer layer;
-  const Json& parts = r.Required(json, "parts", path);
-  const std::string partsPath = Sub(path, "parts");
-  if (!parts.is_array() || parts.empty()) {
-    r.Fail(partsPath, "expected a list of at least one part");
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string partPath = Index(partsPath, i);
-    r.Object(parts[i], partPath);
-    ArtPart part;
-    part.op = static_cast<ArtOp>(r.Choice(parts[i], "op", partPath, kOps, 0));
-    part.smooth = r.NonNegative(parts[i], "smooth", partPath, 0);
-    if (part.smooth > 0 && part.op != ArtOp::Union) {
-      r.Fail(Sub(partPath, "smooth"), "only a union can be smooth");
+  const JsonNode parts = node.Required("parts");
+  parts.List("a list of at least one part", 1);
+  for (std::size_t i = 0; i < parts.Size(); ++i) {
+    const JsonNode part = parts.Item(i);
+    part.Object();
+    ArtPart read;
+    read.op = Choice(part, "op", kOps, ArtOp::Union);
+    read.smooth = NonNegative(part, "smooth", 0);
+    if (read.smooth > 0 && read.op != ArtOp::Union) {
+      part.Required("smooth").Fail("only a union can be smooth");
     }
-    part.primitive = ReadPrimitive(r, parts[i], partPath);
-    layer.parts.push_back(std::move(part));
+    read.primitive = ReadPrimitive(part);
+    layer.parts.push_back(std::move(read));
   }
   if (layer.parts[0].op != ArtOp::Union) {
-    r.Fail(Sub(Index(partsPath, 0), "op"), "the first part must be a union");
+    parts.Item(0).Required("op").Fail("the first part must be a union");
   }
-  layer.color = r.ColorOf(json, "color", path, Color{});
-  layer.softness = r.NonNegative(json, "softness", path, 0);
-  layer.isFilled = r.Flag(json, "fill", path, true);
-  layer.isErase = r.Flag(json, "erase", path, false);
-  if (const Json* pattern = r.Find(json, "pattern")) {
-    layer.pattern = ReadPattern(r, *pattern, Sub(path, "pattern"), pixel);
+  layer.color = ColorOf(node, "color", Color{});
+  layer.softness = NonNegative(node, "softness", 0);
+  layer.isFilled = Flag(node, "fill", true);
+  layer.isErase = Flag(node, "erase", false);
+  if (const auto pattern = node.Find("pattern")) {
+    layer.pattern = ReadPattern(*pattern, pixel);
   }
-  if (const Json* outline = r.Find(json, "outline")) {
-    layer.outline = ReadOutline(r, *outline, Sub(path, "outline"), pixel);
+  if (const auto outline = node.Find("outline")) {
+    layer.outline = ReadOutline(*outline, pixel);
   }
   if (!layer.isFilled && (layer.outline.width == 0 || layer.pattern.type != ArtPatternType::None)) {
-    r.Fail(Sub(path, "fill"), "a layer without fill takes an outline and no pattern");
+    node.Required("fill").Fail("a layer without fill takes an outline and no pattern");
   }
   if (layer.isErase && (layer.outline.width > 0 || layer.pattern.type != ArtPatternType::None)) {
-    r.Fail(Sub(path, "erase"), "an erasing layer takes no outline or pattern");
+    node.Required("erase").Fail("an erasing layer takes no outline or pattern");
   }
   return layer;
 }
 
-ArtShapeDef ReadShape(ShapeReader& r, const Json& json) {
-  r.Object(json, {});
-  r.CheckKeys(json, {"name", "size", "sliceBorder", "layers"}, {});
+// One shape, reported at `place` ("shapes[2]") until its name is read, then at its name.
+ArtShapeDef ReadShape(const Json& json, const DataSite& place) {
+  JsonNode(json, place).Object().OnlyKeys({"name", "size", "sliceBorder", "layers"});
   ArtShapeDef shape;
-  const Json& name = r.Required(json, "name", {});
-  if (!name.is_string() || name.get<std::string>().empty()) {
-    r.Fail("name", "expected a name");
+  const JsonNode name = JsonNode(json, place).Required("name");
+  if (!name.Value().is_string() || name.Value().get<std::string>().empty()) {
+    name.Expected("a name");
   }
-  shape.name = name.get<std::string>();
-  r.Rename(shape.name);
+  shape.name = name.Value().get<std::string>();
+  const DataSite named{place.file, shape.name, {}};
+  const JsonNode node(json, named);
 
-  const Json& size = r.Required(json, "size", {});
-  if (!size.is_array() || size.size() != 2) {
-    r.Fail("size", "expected [width, height] in pixels");
+  const JsonNode size = node.Required("size");
+  if (!size.Value().is_array() || size.Size() != 2) {
+    size.Expected("[width, height] in pixels");
   }
-  shape.width = r.Integer(size[0], "size[0]", 1, kMaxPixels);
-  shape.height = r.Integer(size[1], "size[1]", 1, kMaxPixels);
+  shape.width = size.Item(0).Integer(1, kMaxPixels);
+  shape.height = size.Item(1).Integer(1, kMaxPixels);
 
-  if (const Json* border = r.Find(json, "sliceBorder")) {
-    if (!border->is_array() || border->size() != 4) {
-      r.Fail("sliceBorder", "expected [left, bottom, right, top] in pixels");
+  if (const auto border = node.Find("sliceBorder")) {
+    if (!border->Value().is_array() || border->Size() != 4) {
+      border->Expected("[left, bottom, right, top] in pixels");
     }
     for (std::size_t i = 0; i < 4; ++i) {
-      shape.sliceBorder[i] = r.Integer((*border)[i], Index("sliceBorder", i), 0, kMaxPixels);
+      shape.sliceBorder[i] = border->Item(i).Integer(0, kMaxPixels);
     }
     if (shape.sliceBorder[0] + shape.sliceBorder[2] >= shape.width) {
-      r.Fail("sliceBorder", "left and right borders leave no middle");
+      border->Fail("left and right borders leave no middle");
     }
     if (shape.sliceBorder[1] + shape.sliceBorder[3] >= shape.height) {
-      r.Fail("sliceBorder", "bottom and top borders leave no middle");
+      border->Fail("bottom and top borders leave no middle");
     }
   }
 
-  const Json& layers = r.Required(json, "layers", {});
-  if (!layers.is_array() || layers.empty()) {
-    r.Fail("layers", "expected a list of at least one layer");
-  }
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    shape.layers.push_back(
-        ReadLayer(r, layers[i], Index("layers", i), ArtPixelSize(shape.width, shape.height)));
+  const JsonNode layers = node.Required("layers");
+  layers.List("a list of at least one layer", 1);
+  for (std::size_t i = 0; i < layers.Size(); ++i) {
+    shape.layers.push_back(ReadLayer(layers.Item(i), ArtPixelSize(shape.width, shape.height)));
   }
   return shape;
 }
 
 }  // namespace
 
+std::span<const ArtPartType> ArtPartTypes() {
+  return kPartTypes;
+}
+
 std::vector<ArtShapeDef> ReadArtShapes(const Json& json, const std::string& file) {
-  ShapeReader r(file, {});
-  if (!json.is_object()) {
-    r.Fail({}, R"(expected {"shapes": [SHAPE, ...]})");
-  }
-  r.CheckKeys(json, {"shapes"}, {});
-  const Json& shapes = r.Required(json, "shapes", {});
-  if (!shapes.is_array()) {
-    r.Fail("shapes", "expected a list of shapes");
-  }
+  const DataSite place{file, {}, {}};
+  const JsonNode root(json, place);
+  root.Object(R"({"shapes": [SHAPE, ...]})").OnlyKeys({"shapes"});
+  const JsonNode shapes = root.Required("shapes");
+  shapes.List("a list of shapes");
   std::vector<ArtShapeDef> defs;
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    ShapeReader shapeReader(file, Index("shapes", i));
-    defs.push_back(ReadShape(shapeReader, shapes[i]));
+  for (std::size_t i = 0; i < shapes.Size(); ++i) {
+    const DataSite shapePlace{file, shapes.Item(i).Field(), {}};
+    defs.push_back(ReadShape(json["shapes"][i], shapePlace));
   }
   return defs;
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/color.hpp"
-#include "platform/data/registry.hpp"
+#include "platform/data/json_reader.hpp"
 #include "platform/render/art_sdf.hpp"
 
 // The art description format (data/art/*.json):
@@ -46,9 +48,10 @@
 //   segment  from, to, width                      a stroke with round caps
 //   arc      center, radius, width, from, to      a stroke along a circle from angle `from` to `to`
 //   polygon  points [[x, y], ...] (at least 3), rounding (grows it with round corners)
-//   star     center, points (tips, at least 3), outer, inner (radii), angle (of the first tip, default 90),
-//   rounding cross    center, arm (half length of each bar), width, corner, angle (default 45: an X) arrow
-//   center, length, width (of the shaft), head (length of the head), headWidth,
+//   star     center, points (tips, at least 3), outer, inner (radii), angle (of the first tip,
+//            default 90), rounding
+//   cross    center, arm (half length of each bar), width, corner, angle (default 45: an X)
+//   arrow    center, length, width (of the shaft), head (length of the head), headWidth,
 //            direction ("right", "left", "up", "down"), rounding
 //   splat    center, radius (of the body), lobes, streaks, droplets (counts), seed
 //            a paint splash, different for every seed
@@ -108,6 +111,17 @@ struct ArtShapeDef {
 inline float ArtPixelSize(int width, int height) {
   return 2.0f / static_cast<float>(std::min(width, height));
 }
+
+// A part type as the data names it, with its own fields (besides "type", "op" and "smooth") and
+// the reader that turns a part of that type into its primitive, checking those fields.
+struct ArtPartType {
+  std::string_view name;
+  std::span<const std::string_view> fields;
+  ArtPrimitive (*read)(const JsonNode& part);
+};
+
+// Every part type, in the order the format above lists them.
+std::span<const ArtPartType> ArtPartTypes();
 
 // Reads one art file's shapes. `file` names the file in messages. Throws DataError naming the file,
 // the shape and the field (e.g. "layers[1].parts[0].radius") of the first problem.

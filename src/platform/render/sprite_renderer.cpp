@@ -11,7 +11,7 @@ Rect SpriteRenderer::Bounds() const {
 ComponentType SpriteRenderer::Describe() {
   return ComponentType::Of<SpriteRenderer>("SpriteRenderer")
       .Field("sprite", &SpriteRenderer::sprite)
-      .Field("color", &SpriteRenderer::color)
+      .AnimatedField("color", &SpriteRenderer::color)
       .Field("size", &SpriteRenderer::size)
       .Field("sortingOrder", &SpriteRenderer::sortingOrder)
       .Field("maskInteraction", &SpriteRenderer::maskInteraction)

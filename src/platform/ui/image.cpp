@@ -3,7 +3,9 @@
 namespace ink {
 
 ComponentType Image::Describe() {
-  return ComponentType::Of<Image>("Image").Field("sprite", &Image::sprite_).Field("color", &Image::color_);
+  return ComponentType::Of<Image>("Image")
+      .Field("sprite", &Image::sprite_)
+      .AnimatedField("color", &Image::color_, &Image::GetColor, &Image::SetColor);
 }
 
 }  // namespace ink

@@ -21,7 +21,7 @@ ComponentType Text::Describe() {
   return ComponentType::Of<Text>("Text")
       .Field("text", &Text::text_)
       .Field("fontSize", &Text::fontSize)
-      .Field("color", &Text::color)
+      .AnimatedField("color", &Text::color)
       .Field("alignment", &Text::alignment)
       .Field("sortingOrder", &Text::sortingOrder);
 }
