@@ -40,6 +40,18 @@ std::vector<Color> QuadColors(const DrawList& list) {
   return colors;
 }
 
+// Runs one frame of a scene of the camera and `objects`, and hands its draw list to `check`.
+template <class Check>
+void WithDrawList(const std::vector<std::string>& objects, Check&& check) {
+  std::vector<std::string> all{kCamera};
+  all.insert(all.end(), objects.begin(), objects.end());
+  const SceneFile scene(all);
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  CpuRenderer renderer;
+  check(renderer.Build(driver.GetEngine()));
+}
+
 const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 constexpr const char* kRedText = "[1, 0, 0, 1]";
 constexpr const char* kGreenText = "[0, 1, 0, 1]";
@@ -68,19 +80,14 @@ TEST(DrawList, SortsByOrderThenDepthThenSceneOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> objects{kCamera};
-    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
-    const SceneFile scene(objects);
-    HeadlessDriver driver(OnSceneFile(scene.Path()));
-    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
-    CpuRenderer renderer;
-    const DrawList& list = renderer.Build(driver.GetEngine());
-    const std::vector<Color> drawn = QuadColors(list);
-    ASSERT_EQ(drawn.size(), c.drawn.size());
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-      EXPECT_EQ(drawn[i], c.drawn[i]) << "quad " << i;
-    }
-    EXPECT_EQ(list.DrawCallCount(), 1);  // one atlas, no masks: one batch
+    WithDrawList(c.objects, [&](const DrawList& list) {
+      const std::vector<Color> drawn = QuadColors(list);
+      ASSERT_EQ(drawn.size(), c.drawn.size());
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i], c.drawn[i]) << "quad " << i;
+      }
+      EXPECT_EQ(list.DrawCallCount(), 1);  // one atlas, no masks: one batch
+    });
   }
 }
 
@@ -165,15 +172,10 @@ TEST(DrawList, TheUiDrawsOverTheWorldAndWorldTextsAmongTheSprites) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> objects{kCamera};
-    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
-    const SceneFile scene(objects);
-    HeadlessDriver driver(OnSceneFile(scene.Path()));
-    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
-    CpuRenderer renderer;
-    const DrawList& list = renderer.Build(driver.GetEngine());
-    EXPECT_EQ(ColorRuns(list), c.drawn);
-    EXPECT_EQ(list.DrawCallCount(), 1);  // the UI and the world batch together
+    WithDrawList(c.objects, [&](const DrawList& list) {
+      EXPECT_EQ(ColorRuns(list), c.drawn);
+      EXPECT_EQ(list.DrawCallCount(), 1);  // the UI and the world batch together
+    });
   }
 }
 
@@ -254,13 +256,7 @@ TEST(DrawList, LoadsEachSetOfMasksOnceForTheSpritesItActsOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> objects{kCamera};
-    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
-    const SceneFile scene(objects);
-    HeadlessDriver driver(OnSceneFile(scene.Path()));
-    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
-    CpuRenderer renderer;
-    EXPECT_EQ(Commands(renderer.Build(driver.GetEngine())), c.commands);
+    WithDrawList(c.objects, [&](const DrawList& list) { EXPECT_EQ(Commands(list), c.commands); });
   }
 }
 
