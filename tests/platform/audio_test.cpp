@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +26,15 @@
 #include "platform/data/object_reader.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/store_test_support.hpp"
+#include "support/files.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
-using store_test::ScratchDir;
+using support::ReadFile;
+using support::ScratchDir;
+using support::TraceRecorder;
 
 constexpr double kFrame = 1.0 / 60;
 
@@ -147,11 +149,8 @@ TEST(SynthesizerTest, GameSoundsAreCleanDistinctAndAtTheirPeak) {
   std::vector<std::vector<double>> waves;
   for (const AudioClip& clip : library.Clips()) {
     SCOPED_TRACE(clip.name);
-    std::ifstream in(folder / (clip.name + ".json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    const SoundDescription sound =
-        ReadSoundDescription(ParseJson(text.str(), clip.name), clip.name, clip.name);
+    const SoundDescription sound = ReadSoundDescription(
+        ParseJson(ReadFile(folder / (clip.name + ".json")), clip.name), clip.name, clip.name);
     const std::vector<double> x = Levels(clip);
     EXPECT_NEAR(clip.Duration(), sound.duration, 1.0 / kSampleRate);
     EXPECT_LE(sound.duration, 2.0f) << "a sound effect, not a tune";
@@ -242,18 +241,14 @@ TEST(SynthesizerTest, TheSameDescriptionGivesTheSameSamples) {
 
 // ---- The clip library ----------------------------------------------------------------------------
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
-
 constexpr const char* kTone = R"({"duration": 0.5, "layers": [{"wave": "sine", "frequency": 440}]})";
 
 TEST(ClipLibraryTest, ReadsEveryDescriptionOfAFolderByFileName) {
   ScratchDir dir("clips");
-  WriteFile(dir.Path() / "Zap.json", R"({"duration": 0.25, "layers": [{"wave": "saw", "frequency": 300}]})");
-  WriteFile(dir.Path() / "A-b.json", kTone);
-  WriteFile(dir.Path() / "A.json", kTone);
-  WriteFile(dir.Path() / "notes.txt", "not a sound");
+  dir.Write("Zap.json", R"({"duration": 0.25, "layers": [{"wave": "saw", "frequency": 300}]})");
+  dir.Write("A-b.json", kTone);
+  dir.Write("A.json", kTone);
+  dir.Write("notes.txt", "not a sound");
   const ClipLibrary library = ClipLibrary::Load(dir.Path());
   ASSERT_EQ(library.Clips().size(), 3u);
   for (const char* name : {"A", "A-b", "Zap"}) {
@@ -268,8 +263,8 @@ TEST(ClipLibraryTest, ReadsEveryDescriptionOfAFolderByFileName) {
 
 TEST(ClipLibraryTest, ABrokenFileFailsTheLoadNamingIt) {
   ScratchDir dir("clips");
-  WriteFile(dir.Path() / "Good.json", kTone);
-  WriteFile(dir.Path() / "Bad.json", R"({"duration": 0.5, "layers": [{"wave": "sine",}]})");
+  dir.Write("Good.json", kTone);
+  dir.Write("Bad.json", R"({"duration": 0.5, "layers": [{"wave": "sine",}]})");
   try {
     ClipLibrary::Load(dir.Path());
     ADD_FAILURE() << "loaded a broken file";
@@ -281,34 +276,13 @@ TEST(ClipLibraryTest, ABrokenFileFailsTheLoadNamingIt) {
 
 // ---- Audio players -------------------------------------------------------------------------------
 
-struct SoundCall {
-  std::string name, op;
-  float pitch, volume;
-  friend bool operator==(const SoundCall&, const SoundCall&) = default;
-};
-
-class SoundRecorder : public TraceSink {
- public:
-  void OnSound(std::string_view name, std::string_view op, float pitch, float volume) override {
-    calls.push_back({std::string(name), std::string(op), pitch, volume});
-  }
-  void OnLog(LogLevel level, std::string_view message) override {
-    if (level == LogLevel::Warning) {
-      warnings.emplace_back(message);
-    }
-  }
-  std::vector<SoundCall> calls;
-  std::vector<std::string> warnings;
-};
-
 // An engine with a sound system whose clips are "Tone" (0.5 s) and "Blip" (0.1 s). The output is
 // whatever ALSOFT_DRIVERS names (null in the tests).
 class AudioSourceTest : public ::testing::Test {
  protected:
   AudioSourceTest() {
-    WriteFile(dir.Path() / "Tone.json", kTone);
-    WriteFile(dir.Path() / "Blip.json",
-              R"({"duration": 0.1, "layers": [{"wave": "square", "frequency": 880}]})");
+    dir.Write("Tone.json", kTone);
+    dir.Write("Blip.json", R"({"duration": 0.1, "layers": [{"wave": "square", "frequency": 880}]})");
     engine.GetLog().SetEcho(false);
     engine.SetTrace(&trace);
     audio = std::make_unique<AudioSystem>(std::make_shared<const ClipLibrary>(ClipLibrary::Load(dir.Path())),
@@ -328,7 +302,7 @@ class AudioSourceTest : public ::testing::Test {
   }
 
   ScratchDir dir{"audio"};
-  SoundRecorder trace;
+  TraceRecorder trace;
   std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
   Engine engine{EngineDef{}};
 };
@@ -342,9 +316,9 @@ TEST_F(AudioSourceTest, EveryPlayOneShotAndStopReachesTheTraceWithPitchAndVolume
   source.PlayOneShot();
   source.SetLabel("Beep");
   source.Stop();
-  const std::vector<SoundCall> expected = {
+  const std::vector<TraceRecorder::Sound> expected = {
       {"Tone", "play", 1.25f, 0.5f}, {"Tone", "oneshot", 1.25f, 0}, {"Beep", "stop", 1.25f, 0}};
-  EXPECT_EQ(trace.calls, expected);
+  EXPECT_EQ(trace.sounds, expected);
   EXPECT_TRUE(trace.warnings.empty());
 }
 
@@ -353,7 +327,7 @@ TEST_F(AudioSourceTest, WithoutASoundSystemPlaysAreStillReported) {
   AudioSource& source = Player("Tone");
   source.Play();
   source.PlayOneShot();
-  EXPECT_EQ(trace.calls.size(), 2u);
+  EXPECT_EQ(trace.sounds.size(), 2u);
   EXPECT_FALSE(source.IsPlaying()) << "no clip, nothing sounds";
   EXPECT_TRUE(trace.warnings.empty());
 }
@@ -366,7 +340,7 @@ TEST_F(AudioSourceTest, ASystemWithoutOutputOpensNothingAndWarnsOfNothingButPlay
   AudioSource& source = Player("Tone");
   source.Play();
   source.PlayOneShot();
-  EXPECT_EQ(trace.calls.size(), 2u);
+  EXPECT_EQ(trace.sounds.size(), 2u);
   EXPECT_FALSE(audio->Device().IsOpen());
   EXPECT_EQ(audio->Device().PlayingVoiceCount(), 0);
   EXPECT_TRUE(trace.warnings.empty());
@@ -438,7 +412,7 @@ TEST_F(AudioSourceTest, AClipTheLibraryLacksWarnsOnceAndSoundsNothing) {
   source.Play();
   source.Play();
   source.PlayOneShot();
-  EXPECT_EQ(trace.calls.size(), 3u);
+  EXPECT_EQ(trace.sounds.size(), 3u);
   EXPECT_EQ(trace.warnings,
             std::vector<std::string>{"AudioSource on /Speaker: there is no clip \"Missing\""});
   EXPECT_EQ(audio->Device().PlayingVoiceCount(), 0);
@@ -495,13 +469,11 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
 [[noreturn]] void RecordAndMeasure(float volume, bool expectSilence) {
   ScratchDir dir("wave");
   const std::filesystem::path wav = dir.Path() / "out.wav";
-  WriteFile(
-      dir.Path() / "alsoft.conf",
-      "[general]\ndrivers=wave\nchannels=mono\nsample-type=float32\n[wave]\nfile=" + wav.string() + "\n");
+  dir.Write("alsoft.conf", "[general]\ndrivers=wave\nchannels=mono\nsample-type=float32\n[wave]\nfile=" +
+                               wav.string() + "\n");
   setenv("ALSOFT_CONF", (dir.Path() / "alsoft.conf").c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);
-  WriteFile(dir.Path() / "Tone.json",
-            R"({"duration": 0.3, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 440}]})");
+  dir.Write("Tone.json", R"({"duration": 0.3, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 440}]})");
   {
     std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
     Engine engine{EngineDef{}};

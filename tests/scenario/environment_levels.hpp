@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/base/vec.hpp"
-#include "platform/store_test_support.hpp"
+#include "support/files.hpp"
 
 namespace ink::scenario {
 
@@ -76,7 +76,7 @@ class ScratchLevels {
   }
 
  private:
-  store_test::ScratchDir dir_;
+  support::ScratchDir dir_;
 };
 
 // A star entry named `name` at `at`.

@@ -18,6 +18,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/particle_emitter.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/store/pref_store.hpp"
 #include "play/goal.hpp"
 #include "play/player_handler.hpp"
 #include "play/shockwave_script.hpp"

@@ -11,8 +11,8 @@
 #include "level/obstacle_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/store_test_support.hpp"
 #include "scenario.hpp"
+#include "support/files.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -59,7 +59,7 @@ class ObstacleLevel {
   const fs::path& Path() const { return dir_.Path(); }
 
  private:
-  store_test::ScratchDir dir_;
+  support::ScratchDir dir_;
 };
 
 class ObstaclesTest : public ::testing::Test {
