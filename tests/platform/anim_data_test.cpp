@@ -9,33 +9,23 @@
 #include <vector>
 
 #include "app/game_session.hpp"
-#include "core/game_components.hpp"
 #include "platform/anim/animation_library.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
-#include "platform/platform_components.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "support/game_data.hpp"
 #include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
+using support::GameRegistry;
 using support::TraceRecorder;
 
 const AnimationLibrary& GameAnimations() {
   static const AnimationLibrary library(INK_SOURCE_DATA_DIR);
   return library;
-}
-
-const Registry& GameRegistry() {
-  static const Registry registry = [] {
-    Registry r;
-    RegisterPlatformComponents(r);
-    RegisterGameComponents(r);
-    return r;
-  }();
-  return registry;
 }
 
 TEST(AnimData, ControllersHoldTheStatesAndTriggersTheGamePlays) {

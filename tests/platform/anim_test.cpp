@@ -6,15 +6,16 @@
 
 #include "platform/anim/animation_curve.hpp"
 #include "platform/anim/animator.hpp"
+#include "support/game_data.hpp"
 #include "support/trace_recorder.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
 namespace {
 
+using support::PlatformRegistry;
 using support::TraceRecorder;
 using ui_test::NoLinks;
-using ui_test::PlatformRegistry;
 using ui_test::SetField;
 
 AnimationCurve CurveFromJson(const Json& keys) {

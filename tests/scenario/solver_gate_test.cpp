@@ -5,7 +5,7 @@
 // the game supports, where the walls come closest.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -14,17 +14,14 @@
 #include "core/game_values.hpp"
 #include "platform/store/pref_store.hpp"
 #include "scenario.hpp"
+#include "support/game_data.hpp"
 
 namespace ink::scenario {
 namespace {
 
-const std::filesystem::path kLevels = std::filesystem::path(INK_SOURCE_DATA_DIR) / "scenes/levels";
-
 std::vector<int> ShippedLevels() {
-  std::vector<int> levels;
-  for (int n = 0; std::filesystem::exists(kLevels / (std::to_string(n) + ".json")); ++n) {
-    levels.push_back(n);
-  }
+  std::vector<int> levels(static_cast<std::size_t>(support::LevelFileCount()));
+  std::iota(levels.begin(), levels.end(), 0);
   return levels;
 }
 
@@ -44,7 +41,7 @@ class SolverGateTest : public ::testing::TestWithParam<std::tuple<int, Screen>> 
 
 TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {
   const auto [level, screen] = GetParam();
-  const bool isLast = !std::filesystem::exists(kLevels / (std::to_string(level + 1) + ".json"));
+  const bool isLast = level + 1 == support::LevelFileCount();
   Scenario game(SessionOptions{.screen = screen.size, .firstScene = std::to_string(level)});
   ASSERT_TRUE(game.Run("frames 1"));
   SceneObject* marker = game.GetEngine().FindPath("/HintPos");
