@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "core/game_values.hpp"
-#include "environment_levels.hpp"
 #include "level/set_up_environment.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_mask.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "scenario.hpp"
+#include "support/scratch_levels.hpp"
 
 namespace ink::scenario {
 namespace {
+
+using support::ObstacleEntry;
+using support::ScratchLevels;
 
 class EnvironmentTest : public ::testing::Test {
  protected:

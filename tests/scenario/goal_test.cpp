@@ -11,7 +11,6 @@
 
 #include "core/game_values.hpp"
 #include "core/scene_fader.hpp"
-#include "environment_levels.hpp"
 #include "level/obstacle_manager.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
@@ -24,9 +23,15 @@
 #include "play/shockwave_script.hpp"
 #include "play/star.hpp"
 #include "scenario.hpp"
+#include "support/scratch_levels.hpp"
 
 namespace ink::scenario {
 namespace {
+
+using support::LevelEdit;
+using support::ObstacleEntry;
+using support::ScratchLevels;
+using support::StarEntry;
 
 constexpr float kBallSpeed = 4;           // the ball's held speed, world units per second
 constexpr double kFrame = 1.0 / 60;       // the scenario's frame time
