@@ -8,7 +8,6 @@
 #include <set>
 #include <sstream>
 
-#include "contacts_obstacles.hpp"
 #include "core/game_values.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
@@ -19,9 +18,12 @@
 #include "platform/services/vibrator.hpp"
 #include "play/player_collision_handler.hpp"
 #include "scenario.hpp"
+#include "support/code_obstacle.hpp"
 
 namespace ink::scenario {
 namespace {
+
+using support::AddObstacle;
 
 constexpr Vec2 kSpawn{0, -3.2f};  // inside level 0's spawn area
 constexpr float kHeldSpeed = 4;   // playerSpeed 200 / 50
