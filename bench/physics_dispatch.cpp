@@ -21,6 +21,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "play/player_collision_handler.hpp"
+#include "support/ball_flight.hpp"
 #include "support/code_obstacle.hpp"
 
 namespace ink {
@@ -61,9 +62,7 @@ std::unique_ptr<GameSession> MakeLevel() {
                          .bodyScale = {0.35f, 0.35f},
                          .maskIndex = 4 + i});
   }
-  SceneObject& ball = *engine.Find("Player");
-  ball.SetPosition({kBallStart, 0.15f});
-  ball.Get<Rigidbody2D>()->SetVelocity(kBallVelocity);
+  support::Launch(*engine.Find("Player"), kBallStart, kBallVelocity);
   session->Frame();
   return session;
 }

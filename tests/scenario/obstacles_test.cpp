@@ -9,7 +9,9 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "scenario.hpp"
+#include "support/ball_flight.hpp"
 #include "support/scratch_levels.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -48,22 +50,13 @@ class ObstaclesTest : public ::testing::Test {
   }
   SceneObject& Ball() { return game_->Object("/Player"); }
   // Puts the ball at `at`, flying at `velocity` (or resting), as if it had been shot from there.
-  void Launch(Vec2 at, Vec2 velocity) {
-    Ball().SetPosition({at, 0.15f});
-    Ball().Get<Rigidbody2D>()->SetVelocity(velocity);
-  }
+  void Launch(Vec2 at, Vec2 velocity) { support::Launch(Ball(), at, velocity); }
   // The animation states played on an obstacle so far, in order.
   std::vector<std::string> Played(const std::string& name) const {
-    std::vector<std::string> states;
-    for (const TraceRecord& record : game_->Events("anim")) {
-      if (record["path"] == "/Obstacles/" + name && record.contains("state")) {
-        states.push_back(record["state"].get<std::string>());
-      }
-    }
-    return states;
+    return game_->StatesPlayed("/Obstacles/" + name);
   }
   // A press in the spawn area: the ball is placed there and the attempt restarts.
-  ::testing::AssertionResult Respawn() { return game_->Run("press 0 -3.2\nframes 1\nrelease\nframes 1"); }
+  ::testing::AssertionResult Respawn() { return game_->Run(support::PlaceAt({0, -3.2f})); }
 
  private:
   std::unique_ptr<ScratchLevels> levels_;

@@ -15,6 +15,7 @@
 #include "platform/store/pref_store.hpp"
 #include "scenario.hpp"
 #include "support/game_data.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -47,8 +48,7 @@ TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {
   SceneObject* marker = game.GetEngine().FindPath("/HintPos");
   ASSERT_NE(marker, nullptr) << "the level has no hint";
   const Vec2 press{marker->Position().x, marker->Position().y};
-  ASSERT_TRUE(game.Run("wait 1.1\npress " + std::to_string(press.x) + " " + std::to_string(press.y) +
-                       "\nframes 1\n" + MoveAt(press, marker->LocalRotation()) + "release\nframes 1"));
+  ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker->LocalRotation(), press)));
   // The flight (at most the solver's 12 s), the win's 4.1 s and the fade.
   const std::string next = isLast ? "GameOverScene" : std::to_string(level + 1);
   for (int step = 0; step < 40 && game.GetEngine().ActiveSceneName() != next; ++step) {
