@@ -463,11 +463,10 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
   return {};
 }
 
-// Runs in a child process, because the output device is chosen once per process: plays a 0.3 s
-// tone at `volume` through the wave back end, lets it play out in real time, closes the output and
-// measures the recording. Exits 0 when the recording is loud (or, `expectSilence`, silent).
-[[noreturn]] void RecordAndMeasure(float volume, bool expectSilence) {
-  ScratchDir dir("wave");
+// Plays a 0.3 s tone at `volume` through the wave back end writing into `dir`, lets it play out in
+// real time, closes the output and measures the recording. Returns 0 when the recording is loud (or,
+// `expectSilence`, silent), 1 when it is not, 2 when the output did not open.
+int RecordAndMeasureIn(const ScratchDir& dir, float volume, bool expectSilence) {
   const std::filesystem::path wav = dir.Path() / "out.wav";
   dir.Write("alsoft.conf", "[general]\ndrivers=wave\nchannels=mono\nsample-type=float32\n[wave]\nfile=" +
                                wav.string() + "\n");
@@ -485,7 +484,7 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
     source.SetVolume(volume);
     if (!audio->Device().IsOpen()) {
       std::fprintf(stderr, "the wave output did not open\n");
-      std::exit(2);
+      return 2;
     }
     source.Play();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the output mixes in real time
@@ -503,7 +502,18 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
   const double rms = samples.empty() ? 0 : std::sqrt(energy / static_cast<double>(samples.size()));
   std::fprintf(stderr, "recorded %.3f s, rms %.5f, peak %.5f\n", seconds, rms, loudest);
   const bool ok = seconds > 0.4 && (expectSilence ? loudest < 1e-4f : rms > 0.05 && loudest < 1);
-  std::exit(ok ? 0 : 1);
+  return ok ? 0 : 1;
+}
+
+// Runs in a child process, because the output device is chosen once per process, and exits with
+// RecordAndMeasureIn's verdict once its scratch folder is removed (exiting skips the destructors).
+[[noreturn]] void RecordAndMeasure(float volume, bool expectSilence) {
+  int verdict = 0;
+  {
+    const ScratchDir dir("wave");
+    verdict = RecordAndMeasureIn(dir, volume, expectSilence);
+  }
+  std::exit(verdict);
 }
 
 TEST(AudioRecordingTest, APlayedSoundIsHeardAndAMutedOneIsNot) {
