@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "platform/render/art_library.hpp"
 #include "platform/render/art_raster.hpp"
 #include "platform/render/art_shape.hpp"
+#include "support/files.hpp"
 
 namespace ink {
 namespace {
@@ -35,10 +34,8 @@ BENCHMARK(BM_LoadAllArt)->Unit(benchmark::kMillisecond);
 std::vector<ArtShapeDef> ReadAllShapes() {
   std::vector<ArtShapeDef> shapes;
   for (const auto& entry : std::filesystem::directory_iterator(kArtDir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (ArtShapeDef& shape :
-         ReadArtShapes(ParseJson(text, entry.path().filename()), entry.path().filename())) {
+    for (ArtShapeDef& shape : ReadArtShapes(
+             ParseJson(support::ReadFile(entry.path()), entry.path().filename()), entry.path().filename())) {
       shapes.push_back(std::move(shape));
     }
   }

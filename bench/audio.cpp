@@ -3,14 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sound_description.hpp"
 #include "platform/audio/synthesizer.hpp"
 #include "platform/data/json_reader.hpp"
+#include "support/files.hpp"
 
 namespace ink {
 namespace {
@@ -35,11 +34,8 @@ BENCHMARK(BM_LoadAllSounds)->Unit(benchmark::kMillisecond);
 
 void BM_SynthesizeSound(benchmark::State& state, const std::string& name) {
   const std::filesystem::path path = kSoundDir / (name + ".json");
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
   const SoundDescription sound =
-      ReadSoundDescription(ParseJson(text.str(), path.string()), name, path.string());
+      ReadSoundDescription(ParseJson(support::ReadFile(path), path.string()), name, path.string());
   for (auto _ : state) {
     benchmark::DoNotOptimize(Synthesize(sound));
   }

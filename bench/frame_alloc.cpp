@@ -3,9 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/game_session.hpp"
-#include "platform/input/input.hpp"
-#include "platform/render/camera.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/ball_flight.hpp"
 
 namespace ink {
 namespace {
@@ -17,18 +16,8 @@ void BM_SteadyStateFrame(benchmark::State& state) {
   for (int i = 0; i < 80; ++i) {  // past the first second: the ball accepts presses
     session.Frame();
   }
-  Input& input = session.GetEngine().Get<Input>();
-  const Camera& camera = *session.GetEngine().MainCamera();
-  const auto press = [&](Vec2 world, bool down) {
-    const Vec2 px = camera.WorldToScreen(world);
-    down ? input.FeedPointerDown(px) : input.FeedPointerMove(px);
-    session.Frame();
-  };
-  const Vec2 spawn = session.GetEngine().Find("SpawnArea")->Position().xy();
-  press(spawn, true);
-  press(spawn + Vec2{0.7f, 1.3f}, false);
-  input.FeedPointerUp();
-  session.Frame();
+  support::AimFromSpawnArea(session, {0.7f, 1.3f});
+  support::Release(session);
   for (int i = 0; i < 600; ++i) {  // let the trail fill and the first bounces happen
     session.Frame();
   }

@@ -1,26 +1,18 @@
 // Parse and instantiate a level scene with its prefabs, from files, as a scene change does.
 #include <benchmark/benchmark.h>
 
-#include "app/component_types.hpp"
 #include "app/engine_systems.hpp"
 #include "platform/data/data_library.hpp"
-#include "platform/data/registry.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
+#include "support/game_data.hpp"
 
 namespace ink {
 namespace {
 
-Registry MakeRegistry() {
-  Registry registry;
-  RegisterPlatformComponents(registry);
-  RegisterGameComponents(registry);
-  return registry;
-}
-
 // Cold: a new library each time, so the level file and every prefab it uses are read and checked.
 void BM_ParseAndInstantiateLevel(benchmark::State& state) {
-  const Registry registry = MakeRegistry();
+  const Registry& registry = support::GameRegistry();
   Log log;
   log.SetEcho(false);
   auto store = PrefStore::InMemory(log);
@@ -45,7 +37,7 @@ BENCHMARK(BM_ParseAndInstantiateLevel)
 
 // Warm: the definitions are cached, as on a second visit of a level.
 void BM_InstantiateCachedLevel(benchmark::State& state) {
-  const Registry registry = MakeRegistry();
+  const Registry& registry = support::GameRegistry();
   Log log;
   log.SetEcho(false);
   auto store = PrefStore::InMemory(log);

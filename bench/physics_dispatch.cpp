@@ -15,10 +15,13 @@
 #include <map>
 #include <memory>
 
-#include "../tests/scenario/contacts_obstacles.hpp"
 #include "app/game_session.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "play/player_collision_handler.hpp"
+#include "support/ball_flight.hpp"
+#include "support/code_obstacle.hpp"
 
 namespace ink {
 namespace {
@@ -44,7 +47,7 @@ std::unique_ptr<GameSession> MakeLevel() {
       object->SetActive(false);
     }
   }
-  using scenario::AddObstacle;
+  using support::AddObstacle;
   AddObstacle(engine, {.position = {-2.3f, 0}, .bodyScale = {0.2f, 8.8f}});
   AddObstacle(engine, {.position = {2.3f, 0}, .bodyScale = {0.2f, 8.8f}, .maskIndex = 1});
   AddObstacle(engine, {.position = {0, 4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 2});
@@ -57,9 +60,7 @@ std::unique_ptr<GameSession> MakeLevel() {
                          .bodyScale = {0.35f, 0.35f},
                          .maskIndex = 4 + i});
   }
-  SceneObject& ball = *engine.Find("Player");
-  ball.SetPosition({kBallStart, 0.15f});
-  ball.Get<Rigidbody2D>()->SetVelocity(kBallVelocity);
+  support::Launch(*engine.Find("Player"), kBallStart, kBallVelocity);
   session->Frame();
   return session;
 }

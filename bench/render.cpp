@@ -30,6 +30,7 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/scene/engine.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/ball_flight.hpp"
 
 namespace ink {
 namespace {
@@ -45,11 +46,11 @@ class BusyLevel {
     for (int i = 0; i < 70; ++i) {  // past the first second: the ball accepts presses
       session_.Frame();
     }
-    // The press comes before the splats: a spawn clears the floor splats and, later, the obstacle ones.
-    Press();
+    // The press and a first drag come before the splats: a spawn clears the floor splats and, later,
+    // the obstacle ones.
+    spawn_ = support::AimFromSpawnArea(session_, {0.6f, 1.4f});
     if (play_ == Play::Flying) {
-      engine.Get<Input>().FeedPointerUp();
-      session_.Frame();
+      support::Release(session_);
     }
     AddSplats(splats);
     try {
@@ -140,18 +141,6 @@ class BusyLevel {
         sprite->sprite = "Splat" + std::to_string(i % 6);
       }
     }
-  }
-
-  // A press in the spawn area and a first drag.
-  void Press() {
-    Engine& engine = session_.GetEngine();
-    Input& input = engine.Get<Input>();
-    const Camera& camera = *engine.MainCamera();
-    spawn_ = engine.Find("SpawnArea")->Position().xy();
-    input.FeedPointerDown(camera.WorldToScreen(spawn_));
-    session_.Frame();
-    input.FeedPointerMove(camera.WorldToScreen(spawn_ + Vec2{0.6f, 1.4f}));
-    session_.Frame();
   }
 
   GameSession session_;

@@ -12,23 +12,26 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../tests/platform/store_test_support.hpp"
+#include "platform/store/pref_store.hpp"
+#include "support/files.hpp"
+#include "support/store_kill_trial.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
-using store_test::CapturedLog;
-using store_test::ScratchDir;
+using support::RecordedLog;
+using support::ScratchDir;
 
 void BM_SetInt(benchmark::State& state) {
   ScratchDir dir("bench-store");
-  CapturedLog log;
+  RecordedLog log;
   auto store = PrefStore::Open(dir.Path() / "progress.db", log.log);
   int value = 0;
   for (auto _ : state) {
     store->SetInt("Coins", ++value);
   }
-  if (!store->IsPersistent() || !log.warnings.empty()) {
+  if (!store->IsPersistent() || !log.problems.empty()) {
     state.SkipWithError("the store did not write to disk");
   }
 }
@@ -36,13 +39,13 @@ BENCHMARK(BM_SetInt)->UseRealTime();
 
 void BM_SetString(benchmark::State& state) {
   ScratchDir dir("bench-store");
-  CapturedLog log;
+  RecordedLog log;
   auto store = PrefStore::Open(dir.Path() / "progress.db", log.log);
   bool isOdd = false;
   for (auto _ : state) {
     store->SetString("LockedColors", (isOdd = !isOdd) ? "11000000" : "10000001");
   }
-  if (!store->IsPersistent() || !log.warnings.empty()) {
+  if (!store->IsPersistent() || !log.problems.empty()) {
     state.SkipWithError("the store did not write to disk");
   }
 }
@@ -51,7 +54,7 @@ BENCHMARK(BM_SetString)->UseRealTime();
 // A read among the game's fifteen keys.
 void BM_GetInt(benchmark::State& state) {
   ScratchDir dir("bench-store");
-  CapturedLog log;
+  RecordedLog log;
   auto store = PrefStore::Open(dir.Path() / "progress.db", log.log);
   for (const char* key :
        {"LevelReached", "Coins", "PlayerColor", "PlayerTrail", "ReverseAim", "Vibrate", "Edges", "Sound",
@@ -69,7 +72,7 @@ BENCHMARK(BM_GetInt);
 int RunDurability(int trials) {
   ScratchDir dir("bench-store-kill");
   const auto start = std::chrono::steady_clock::now();
-  const std::string problem = store_test::RunKillTrials(dir.Path() / "progress.db", trials, 1);
+  const std::string problem = support::RunKillTrials(dir.Path() / "progress.db", trials, 1);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!problem.empty()) {
     std::printf("durability: FAILED: %s\n", problem.c_str());

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/input/input.hpp"
-#include "platform/store_test_support.hpp"
+#include "support/files.hpp"
 
 namespace ink {
 namespace {
@@ -69,7 +69,7 @@ class DesktopHostTest : public ::testing::Test {
     return e;
   }
 
-  store_test::ScratchDir dir_{"desktop"};
+  support::ScratchDir dir_{"desktop"};
   std::unique_ptr<DesktopHost> host_;
 };
 

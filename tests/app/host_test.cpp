@@ -32,8 +32,7 @@ class HostTest : public ::testing::Test {
     return {exitCode, out.str(), err.str()};
   }
   std::string Script(const std::string& name, const std::string& text) {
-    data_.Write(name, text);
-    return (data_.Path() / name).string();
+    return data_.Write(name, text).string();
   }
 
   TinyGameData data_;

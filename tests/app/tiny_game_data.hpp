@@ -4,11 +4,7 @@
 // canvas with a button (image, label) and an inactive element, and a ball with a body, a collider and
 // a sprite. Scene "Broken" names a component type that does not exist.
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "platform/store_test_support.hpp"
+#include "support/files.hpp"
 
 namespace ink::driver_test {
 
@@ -30,21 +26,13 @@ inline constexpr const char* kBootScene = R"({"objects": [
 inline constexpr const char* kBrokenScene =
     R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
 
-class TinyGameData {
+// A scratch folder holding the two scenes; tests write more files into it.
+class TinyGameData : public support::ScratchDir {
  public:
-  TinyGameData() : dir_("driver") {
+  TinyGameData() : ScratchDir("driver") {
     Write("scenes/Boot.json", kBootScene);
     Write("scenes/levels/0.json", kBrokenScene);
   }
-  const std::filesystem::path& Path() const { return dir_.Path(); }
-  void Write(const std::filesystem::path& relative, const std::string& text) const {
-    const std::filesystem::path path = dir_.Path() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-
- private:
-  store_test::ScratchDir dir_;
 };
 
 }  // namespace ink::driver_test

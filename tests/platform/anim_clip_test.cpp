@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "anim_test_support.hpp"
 #include "platform/anim/animation_library.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/controller_reader.hpp"
@@ -11,16 +10,18 @@
 #include "platform/scene/engine.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "support/game_data.hpp"
 #include "support/test_engine.hpp"
+#include "support/trace_recorder.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
 namespace {
 
-using anim_test::RecordingSink;
+using support::TraceRecorder;
 
 ControllerDef Controller(const std::string& json) {
-  return ParseController(json, "Test", "data/anims/Test.json", ui_test::PlatformRegistry());
+  return ParseController(json, "Test", "data/anims/Test.json", support::PlatformRegistry());
 }
 
 // A controller of one clip "C" (played by the state "S") with a single track.
@@ -72,7 +73,7 @@ class AnimatedObject : public ::testing::Test {
   // Declared before the engine: the animators hold these until the engine is gone.
   ControllerDef def;
   ControllerDef other;
-  RecordingSink sink;
+  TraceRecorder sink;
   TestEngine engine{EngineDef{}};
   SceneObject* root = nullptr;
   Animator* animator = nullptr;
@@ -351,10 +352,10 @@ TEST_F(AnimatedObject, ATrackWithoutItsTargetWarnsOnceAndWritesNothing) {
                  1);
   animator->SetController(def);
   Frames(3);
-  ASSERT_EQ(sink.warnings.size(), 2u);
-  EXPECT_NE(sink.warnings[0].find("/Hand"), std::string::npos) << sink.warnings[0];
-  EXPECT_NE(sink.warnings[0].find("track 0 (Nowhere alpha)"), std::string::npos) << sink.warnings[0];
-  EXPECT_NE(sink.warnings[1].find("track 1 (Label alpha)"), std::string::npos) << sink.warnings[1];
+  ASSERT_EQ(sink.problems.size(), 2u);
+  EXPECT_NE(sink.problems[0].find("/Hand"), std::string::npos) << sink.problems[0];
+  EXPECT_NE(sink.problems[0].find("track 0 (Nowhere alpha)"), std::string::npos) << sink.problems[0];
+  EXPECT_NE(sink.problems[1].find("track 1 (Label alpha)"), std::string::npos) << sink.problems[1];
   EXPECT_EQ(root->FindChild("Label")->Get<Image>()->GetColor(), kStart);
 }
 
@@ -406,7 +407,7 @@ TEST_F(AnimatedObject, ATriggerFiresItsTransitionOnceAndTheClipsEndLeadsBack) {
   EXPECT_NEAR(root->LocalRotation(), 18, 1e-2f);
   Frames(10);
   EXPECT_EQ(animator->CurrentState(), "Idle") << "the trigger was consumed";
-  const std::vector<RecordingSink::Anim> expected = {
+  const std::vector<TraceRecorder::Anim> expected = {
       {"/Hand", "Go", true}, {"/Hand", "Pop", false}, {"/Hand", "Idle", false}};
   EXPECT_EQ(sink.anims, expected);
 }
@@ -424,7 +425,7 @@ TEST_F(AnimatedObject, ATriggerStaysSetUntilATransitionTakesItAndResetTriggerCle
   EXPECT_EQ(sink.anims.size(), 2u);
   Frames(1);
   // At A's end "Go" leads to B, where "Back", set long before, leads on to A in the same step.
-  const std::vector<RecordingSink::Anim> expected = {
+  const std::vector<TraceRecorder::Anim> expected = {
       {"/Hand", "Back", true}, {"/Hand", "Go", true}, {"/Hand", "B", false}, {"/Hand", "A", false}};
   EXPECT_EQ(sink.anims, expected);
   EXPECT_EQ(animator->CurrentState(), "A");
@@ -523,9 +524,9 @@ TEST_F(AnimatedObject, UnknownStatesAndTriggersWarn) {
   animator->Play("Dance");
   animator->SetTrigger("Jump");
   EXPECT_EQ(animator->CurrentState(), "Dance");
-  ASSERT_EQ(sink.warnings.size(), 2u);
-  EXPECT_NE(sink.warnings[0].find("no state \"Dance\""), std::string::npos) << sink.warnings[0];
-  EXPECT_NE(sink.warnings[1].find("no trigger \"Jump\""), std::string::npos) << sink.warnings[1];
+  ASSERT_EQ(sink.problems.size(), 2u);
+  EXPECT_NE(sink.problems[0].find("no state \"Dance\""), std::string::npos) << sink.problems[0];
+  EXPECT_NE(sink.problems[1].find("no trigger \"Jump\""), std::string::npos) << sink.problems[1];
   Frames(2);
   EXPECT_EQ(animator->CurrentState(), "Dance");
   animator->SetTrigger("Go");  // "any" transitions leave an unknown state too
@@ -547,8 +548,8 @@ TEST_F(AnimatedObject, AClipCanSwitchObjectsOffAndOn) {
 
 TEST(AnimatorController, TheControllerFieldNamesOneOfTheEnginesLibrary) {
   AnimationLibrary library;
-  library.Add(ParseController(kPopController, "Pop", "data/anims/Pop.json", ui_test::PlatformRegistry()));
-  RecordingSink sink;
+  library.Add(ParseController(kPopController, "Pop", "data/anims/Pop.json", support::PlatformRegistry()));
+  TraceRecorder sink;
   TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
   engine.SetTrace(&sink);
@@ -564,7 +565,7 @@ TEST(AnimatorController, TheControllerFieldNamesOneOfTheEnginesLibrary) {
   Animator& known = make("Known", "Pop", true);
   EXPECT_EQ(known.Controller(), library.Find("Pop"));
   EXPECT_EQ(known.CurrentState(), "Idle");
-  EXPECT_TRUE(sink.warnings.empty());
+  EXPECT_TRUE(sink.problems.empty());
 
   Animator& off = make("Off", "Pop", false);
   EXPECT_FALSE(off.IsEnabled());
@@ -574,9 +575,9 @@ TEST(AnimatorController, TheControllerFieldNamesOneOfTheEnginesLibrary) {
 
   Animator& unknown = make("Unknown", "Nope", true);
   EXPECT_EQ(unknown.Controller(), nullptr);
-  ASSERT_EQ(sink.warnings.size(), 1u);
-  EXPECT_NE(sink.warnings[0].find("/Unknown"), std::string::npos) << sink.warnings[0];
-  EXPECT_NE(sink.warnings[0].find("\"Nope\""), std::string::npos) << sink.warnings[0];
+  ASSERT_EQ(sink.problems.size(), 1u);
+  EXPECT_NE(sink.problems[0].find("/Unknown"), std::string::npos) << sink.problems[0];
+  EXPECT_NE(sink.problems[0].find("\"Nope\""), std::string::npos) << sink.problems[0];
 }
 
 // ---- Malformed controllers -------------------------------------------------------------------------
@@ -664,7 +665,7 @@ TEST(ControllerReader, BrokenDataIsRejectedNamingWhereAndWhy) {
 
 TEST(ControllerReader, ASyntaxErrorNamesTheFileAndLine) {
   try {
-    ParseController("{\n  \"states\": [\n  }", "Bad", "data/anims/Bad.json", ui_test::PlatformRegistry());
+    ParseController("{\n  \"states\": [\n  }", "Bad", "data/anims/Bad.json", support::PlatformRegistry());
     FAIL() << "accepted";
   } catch (const DataError& e) {
     const std::string message = e.what();
@@ -675,7 +676,7 @@ TEST(ControllerReader, ASyntaxErrorNamesTheFileAndLine) {
 
 TEST(ControllerReader, ReadsStatesClipsTransitionsAndTriggers) {
   const ControllerDef def =
-      ParseController(kPopController, "Pop", "data/anims/Pop.json", ui_test::PlatformRegistry());
+      ParseController(kPopController, "Pop", "data/anims/Pop.json", support::PlatformRegistry());
   EXPECT_EQ(def.name, "Pop");
   ASSERT_EQ(def.states.size(), 3u);
   EXPECT_EQ(def.defaultState, 1);

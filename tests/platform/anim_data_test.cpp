@@ -8,33 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "anim_test_support.hpp"
-#include "app/component_types.hpp"
 #include "app/game_session.hpp"
 #include "platform/anim/animation_library.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "support/game_data.hpp"
 #include "support/test_engine.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
-using anim_test::RecordingSink;
-
-const Registry& GameRegistry() {
-  static const Registry registry = [] {
-    Registry r;
-    RegisterPlatformComponents(r);
-    RegisterGameComponents(r);
-    return r;
-  }();
-  return registry;
-}
+using support::GameRegistry;
+using support::TraceRecorder;
 
 const AnimationLibrary& GameAnimations() {
-  static const AnimationLibrary library(INK_SOURCE_DATA_DIR, GameRegistry());
+  static const AnimationLibrary library(INK_SOURCE_DATA_DIR, support::GameRegistry());
   return library;
 }
 
@@ -76,7 +67,7 @@ TEST(AnimData, EveryAnimatorInTheScenesFindsItsControllerAndTargets) {
   ASSERT_FALSE(data.SceneNames().empty());
   for (const std::string& scene : data.SceneNames()) {
     SCOPED_TRACE(scene);
-    RecordingSink sink;
+    TraceRecorder sink;
     GameSession session(SessionOptions{.firstScene = scene, .trace = &sink});
     session.GetEngine().GetLog().SetEcho(false);
     session.Frame();
@@ -96,7 +87,7 @@ TEST(AnimData, EveryAnimatorInTheScenesFindsItsControllerAndTargets) {
         }
       }
     }
-    for (const std::string& warning : sink.warnings) {
+    for (const std::string& warning : sink.problems) {
       EXPECT_EQ(warning.find("Animator"), std::string::npos) << warning;
     }
   }
@@ -110,7 +101,7 @@ TEST(AnimData, TheSampleSceneAnimates) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const SceneDef scene = library.ParseScene(text, "data/samples/animation.json");
 
-  RecordingSink sink;
+  TraceRecorder sink;
   TestEngine engine{EngineDef{}};
   engine.GetLog().SetEcho(false);
   engine.SetTrace(&sink);
@@ -125,7 +116,7 @@ TEST(AnimData, TheSampleSceneAnimates) {
   EXPECT_TRUE(pinwheel.FindChild("Arm/Spark")->IsActiveSelf());
   EXPECT_GT(pinwheel.FindChild("Arm/Dot")->LocalPosition().x, 0.6f);
   EXPECT_LT(pinwheel.FindChild("Arm/Dot")->Get<SpriteRenderer>()->color.a, 1);
-  EXPECT_TRUE(sink.warnings.empty()) << sink.warnings.front();
+  EXPECT_TRUE(sink.problems.empty()) << sink.problems.front();
 }
 
 }  // namespace

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "anim_test_support.hpp"
 #include "platform/anim/animation_curve.hpp"
 #include "platform/anim/animator.hpp"
+#include "support/game_data.hpp"
 #include "support/test_engine.hpp"
+#include "support/trace_recorder.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
 namespace {
 
-using anim_test::RecordingSink;
+using support::PlatformRegistry;
+using support::TraceRecorder;
 using ui_test::NoLinks;
-using ui_test::PlatformRegistry;
 using ui_test::SetField;
 
 AnimationCurve CurveFromJson(const Json& keys) {
@@ -136,7 +137,7 @@ class AnimatorTest : public ::testing::Test {
   }
 
   TestEngine engine{EngineDef{}};
-  RecordingSink sink;
+  TraceRecorder sink;
   Animator* animator = nullptr;
 };
 
@@ -149,21 +150,21 @@ TEST_F(AnimatorTest, PlayAndTriggerReachTheTraceInOrder) {
   animator->Play("BallSpawnAnim");
   animator->SetTrigger("ResetTimer");
   animator->Play("BallSpawnAnim");  // playing again is reported again
-  const std::vector<RecordingSink::Anim> expected = {{"/Player/Hand", "BallSpawnAnim", false},
+  const std::vector<TraceRecorder::Anim> expected = {{"/Player/Hand", "BallSpawnAnim", false},
                                                      {"/Player/Hand", "ResetTimer", true},
                                                      {"/Player/Hand", "BallSpawnAnim", false}};
   EXPECT_EQ(sink.anims, expected);
   EXPECT_EQ(animator->CurrentState(), "BallSpawnAnim");
   // States given inline have no transitions, so no trigger means anything to them.
-  ASSERT_EQ(sink.warnings.size(), 1u);
-  EXPECT_NE(sink.warnings[0].find("no trigger \"ResetTimer\""), std::string::npos) << sink.warnings[0];
+  ASSERT_EQ(sink.problems.size(), 1u);
+  EXPECT_NE(sink.problems[0].find("no trigger \"ResetTimer\""), std::string::npos) << sink.problems[0];
 }
 
 TEST_F(AnimatorTest, UnknownStateWarnsAndIsStillPlayed) {
   animator->Play("Dance");
-  ASSERT_EQ(sink.warnings.size(), 1u);
-  EXPECT_NE(sink.warnings[0].find("/Player/Hand"), std::string::npos) << sink.warnings[0];
-  EXPECT_NE(sink.warnings[0].find("\"Dance\""), std::string::npos) << sink.warnings[0];
+  ASSERT_EQ(sink.problems.size(), 1u);
+  EXPECT_NE(sink.problems[0].find("/Player/Hand"), std::string::npos) << sink.problems[0];
+  EXPECT_NE(sink.problems[0].find("\"Dance\""), std::string::npos) << sink.problems[0];
   EXPECT_EQ(animator->CurrentState(), "Dance");
   ASSERT_EQ(sink.anims.size(), 1u);
   EXPECT_EQ(sink.anims[0].name, "Dance");

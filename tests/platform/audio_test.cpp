@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,13 +26,16 @@
 #include "platform/data/object_reader.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/store_test_support.hpp"
+#include "support/files.hpp"
 #include "support/test_engine.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
-using store_test::ScratchDir;
+using support::ReadFile;
+using support::ScratchDir;
+using support::TraceRecorder;
 
 constexpr double kFrame = 1.0 / 60;
 
@@ -150,11 +152,8 @@ TEST(SynthesizerTest, GameSoundsAreCleanDistinctAndAtTheirPeak) {
   std::vector<std::vector<double>> waves;
   for (const AudioClip& clip : library.Clips()) {
     SCOPED_TRACE(clip.name);
-    std::ifstream in(folder / (clip.name + ".json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    const SoundDescription sound =
-        ReadSoundDescription(ParseJson(text.str(), clip.name), clip.name, clip.name);
+    const SoundDescription sound = ReadSoundDescription(
+        ParseJson(ReadFile(folder / (clip.name + ".json")), clip.name), clip.name, clip.name);
     const std::vector<double> x = Levels(clip);
     EXPECT_NEAR(clip.Duration(), sound.duration, 1.0 / kSampleRate);
     EXPECT_LE(sound.duration, 2.0f) << "a sound effect, not a tune";
@@ -245,18 +244,14 @@ TEST(SynthesizerTest, TheSameDescriptionGivesTheSameSamples) {
 
 // ---- The clip library ----------------------------------------------------------------------------
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
-
 constexpr const char* kTone = R"({"duration": 0.5, "layers": [{"wave": "sine", "frequency": 440}]})";
 
 TEST(ClipLibraryTest, ReadsEveryDescriptionOfAFolderByFileName) {
   ScratchDir dir("clips");
-  WriteFile(dir.Path() / "Zap.json", R"({"duration": 0.25, "layers": [{"wave": "saw", "frequency": 300}]})");
-  WriteFile(dir.Path() / "A-b.json", kTone);
-  WriteFile(dir.Path() / "A.json", kTone);
-  WriteFile(dir.Path() / "notes.txt", "not a sound");
+  dir.Write("Zap.json", R"({"duration": 0.25, "layers": [{"wave": "saw", "frequency": 300}]})");
+  dir.Write("A-b.json", kTone);
+  dir.Write("A.json", kTone);
+  dir.Write("notes.txt", "not a sound");
   const ClipLibrary library = ClipLibrary::Load(dir.Path());
   ASSERT_EQ(library.Clips().size(), 3u);
   for (const char* name : {"A", "A-b", "Zap"}) {
@@ -271,8 +266,8 @@ TEST(ClipLibraryTest, ReadsEveryDescriptionOfAFolderByFileName) {
 
 TEST(ClipLibraryTest, ABrokenFileFailsTheLoadNamingIt) {
   ScratchDir dir("clips");
-  WriteFile(dir.Path() / "Good.json", kTone);
-  WriteFile(dir.Path() / "Bad.json", R"({"duration": 0.5, "layers": [{"wave": "sine",}]})");
+  dir.Write("Good.json", kTone);
+  dir.Write("Bad.json", R"({"duration": 0.5, "layers": [{"wave": "sine",}]})");
   try {
     ClipLibrary::Load(dir.Path());
     ADD_FAILURE() << "loaded a broken file";
@@ -284,34 +279,13 @@ TEST(ClipLibraryTest, ABrokenFileFailsTheLoadNamingIt) {
 
 // ---- Audio players -------------------------------------------------------------------------------
 
-struct SoundCall {
-  std::string name, op;
-  float pitch, volume;
-  friend bool operator==(const SoundCall&, const SoundCall&) = default;
-};
-
-class SoundRecorder : public TraceSink {
- public:
-  void OnSound(std::string_view name, std::string_view op, float pitch, float volume) override {
-    calls.push_back({std::string(name), std::string(op), pitch, volume});
-  }
-  void OnLog(LogLevel level, std::string_view message) override {
-    if (level == LogLevel::Warning) {
-      warnings.emplace_back(message);
-    }
-  }
-  std::vector<SoundCall> calls;
-  std::vector<std::string> warnings;
-};
-
 // An engine whose sound clips are "Tone" (0.5 s) and "Blip" (0.1 s); the fixture lends the engine
 // a sound system made with `UseAudio`. The output is whatever ALSOFT_DRIVERS names (null in the tests).
 class AudioEngineTest : public ::testing::Test {
  protected:
   AudioEngineTest() {
-    WriteFile(dir.Path() / "Tone.json", kTone);
-    WriteFile(dir.Path() / "Blip.json",
-              R"({"duration": 0.1, "layers": [{"wave": "square", "frequency": 880}]})");
+    dir.Write("Tone.json", kTone);
+    dir.Write("Blip.json", R"({"duration": 0.1, "layers": [{"wave": "square", "frequency": 880}]})");
     engine.GetLog().SetEcho(false);
     engine.SetTrace(&trace);
   }
@@ -333,7 +307,7 @@ class AudioEngineTest : public ::testing::Test {
   }
 
   ScratchDir dir{"audio"};
-  SoundRecorder trace;
+  TraceRecorder trace;
   std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
   TestEngine engine{EngineDef{}};
 };
@@ -353,9 +327,9 @@ TEST_F(AudioSourceTest, EveryPlayOneShotAndStopReachesTheTraceWithPitchAndVolume
   source.PlayOneShot();
   source.SetLabel("Beep");
   source.Stop();
-  const std::vector<SoundCall> expected = {
+  const std::vector<TraceRecorder::Sound> expected = {
       {"Tone", "play", 1.25f, 0.5f}, {"Tone", "oneshot", 1.25f, 0}, {"Beep", "stop", 1.25f, 0}};
-  EXPECT_EQ(trace.calls, expected);
+  EXPECT_EQ(trace.sounds, expected);
   EXPECT_TRUE(trace.warnings.empty());
 }
 
@@ -363,7 +337,7 @@ TEST_F(AudioEngineTest, WithoutASoundSystemPlaysAreStillReported) {
   AudioSource& source = Player("Tone");
   source.Play();
   source.PlayOneShot();
-  EXPECT_EQ(trace.calls.size(), 2u);
+  EXPECT_EQ(trace.sounds.size(), 2u);
   EXPECT_FALSE(source.IsPlaying()) << "no clip, nothing sounds";
   EXPECT_TRUE(trace.warnings.empty());
 }
@@ -373,7 +347,7 @@ TEST_F(AudioEngineTest, ASystemWithoutOutputOpensNothingAndWarnsOfNothingButPlay
   AudioSource& source = Player("Tone");
   source.Play();
   source.PlayOneShot();
-  EXPECT_EQ(trace.calls.size(), 2u);
+  EXPECT_EQ(trace.sounds.size(), 2u);
   EXPECT_FALSE(audio->Device().IsOpen());
   EXPECT_EQ(audio->Device().PlayingVoiceCount(), 0);
   EXPECT_TRUE(trace.warnings.empty());
@@ -445,7 +419,7 @@ TEST_F(AudioSourceTest, AClipTheLibraryLacksWarnsOnceAndSoundsNothing) {
   source.Play();
   source.Play();
   source.PlayOneShot();
-  EXPECT_EQ(trace.calls.size(), 3u);
+  EXPECT_EQ(trace.sounds.size(), 3u);
   EXPECT_EQ(trace.warnings,
             std::vector<std::string>{"AudioSource on /Speaker: there is no clip \"Missing\""});
   EXPECT_EQ(audio->Device().PlayingVoiceCount(), 0);
@@ -496,19 +470,16 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
   return {};
 }
 
-// Runs in a child process, because the output device is chosen once per process: plays a 0.3 s
-// tone at `volume` through the wave back end, lets it play out in real time, closes the output and
-// measures the recording. Exits 0 when the recording is loud (or, `expectSilence`, silent).
-[[noreturn]] void RecordAndMeasure(float volume, bool expectSilence) {
-  ScratchDir dir("wave");
+// Plays a 0.3 s tone at `volume` through the wave back end writing into `dir`, lets it play out in
+// real time, closes the output and measures the recording. Returns 0 when the recording is loud (or,
+// `expectSilence`, silent), 1 when it is not, 2 when the output did not open.
+int RecordAndMeasureIn(const ScratchDir& dir, float volume, bool expectSilence) {
   const std::filesystem::path wav = dir.Path() / "out.wav";
-  WriteFile(
-      dir.Path() / "alsoft.conf",
-      "[general]\ndrivers=wave\nchannels=mono\nsample-type=float32\n[wave]\nfile=" + wav.string() + "\n");
+  dir.Write("alsoft.conf", "[general]\ndrivers=wave\nchannels=mono\nsample-type=float32\n[wave]\nfile=" +
+                               wav.string() + "\n");
   setenv("ALSOFT_CONF", (dir.Path() / "alsoft.conf").c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);
-  WriteFile(dir.Path() / "Tone.json",
-            R"({"duration": 0.3, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 440}]})");
+  dir.Write("Tone.json", R"({"duration": 0.3, "peak": 0.8, "layers": [{"wave": "sine", "frequency": 440}]})");
   {
     std::unique_ptr<AudioSystem> audio;  // outlives the engine's players
     TestEngine engine{EngineDef{}};
@@ -520,7 +491,7 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
     source.SetVolume(volume);
     if (!audio->Device().IsOpen()) {
       std::fprintf(stderr, "the wave output did not open\n");
-      std::exit(2);
+      return 2;
     }
     source.Play();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the output mixes in real time
@@ -538,7 +509,18 @@ std::vector<float> ReadFloatWav(const std::filesystem::path& path) {
   const double rms = samples.empty() ? 0 : std::sqrt(energy / static_cast<double>(samples.size()));
   std::fprintf(stderr, "recorded %.3f s, rms %.5f, peak %.5f\n", seconds, rms, loudest);
   const bool ok = seconds > 0.4 && (expectSilence ? loudest < 1e-4f : rms > 0.05 && loudest < 1);
-  std::exit(ok ? 0 : 1);
+  return ok ? 0 : 1;
+}
+
+// Runs in a child process, because the output device is chosen once per process, and exits with
+// RecordAndMeasureIn's verdict once its scratch folder is removed (exiting skips the destructors).
+[[noreturn]] void RecordAndMeasure(float volume, bool expectSilence) {
+  int verdict = 0;
+  {
+    const ScratchDir dir("wave");
+    verdict = RecordAndMeasureIn(dir, volume, expectSilence);
+  }
+  std::exit(verdict);
 }
 
 TEST(AudioRecordingTest, APlayedSoundIsHeardAndAMutedOneIsNot) {

@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "app/component_types.hpp"
 #include "platform/data/data_library.hpp"
-#include "platform/data/registry.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
+#include "support/game_data.hpp"
 #include "support/test_engine.hpp"
 
 namespace ink {
@@ -14,10 +13,7 @@ namespace {
 
 // Every scene and prefab of the game's data reads without errors, and every scene builds.
 TEST(DataAllScenes, EverySceneAndPrefabLoads) {
-  Registry registry;
-  RegisterPlatformComponents(registry);
-  RegisterGameComponents(registry);
-  DataLibrary library(INK_SOURCE_DATA_DIR, registry);
+  DataLibrary library(INK_SOURCE_DATA_DIR, support::GameRegistry());
   try {
     library.ValidateAll();
   } catch (const DataError& e) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,7 +10,9 @@
 #include "platform/data/instantiate.hpp"
 #include "platform/data/registry.hpp"
 #include "platform/scene/engine.hpp"
+#include "support/files.hpp"
 #include "support/test_engine.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
@@ -80,24 +80,14 @@ class DataLoaderTest : public testing::Test {
     registry.Add(Probe::Describe());
     registry.Add(Marker::Describe());
     engine.GetLog().SetEcho(false);
-    engine.GetLog().SetListener([this](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Warning) {
-        warnings.emplace_back(text);
-      }
-    });
-    root_ = fs::temp_directory_path() / ("ink_data_test_" + std::to_string(getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    engine.SetTrace(&trace);
     fs::create_directories(dir());
   }
-  ~DataLoaderTest() override { fs::remove_all(root_); }
 
-  fs::path dir() const { return root_ / "data"; }
+  fs::path dir() const { return root_.Path() / "data"; }
 
   void Write(const std::string& relative, std::string_view text) {
-    const fs::path path = dir() / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
+    root_.Write(fs::path("data") / relative, text);
   }
 
   // A library over the files written so far.
@@ -132,11 +122,11 @@ class DataLoaderTest : public testing::Test {
   }
 
   Registry registry;
+  support::TraceRecorder trace;  // the engine's log reaches it
   TestEngine engine{EngineDef{}};
-  std::vector<std::string> warnings;
 
  private:
-  fs::path root_;
+  support::ScratchDir root_{"data-loader"};
   std::optional<DataLibrary> library_;
 };
 
@@ -499,7 +489,7 @@ TEST_F(DataLoaderTest, TemplateIsCopiedAtAWorldPlaceUnderARotatedParent) {
   EXPECT_TRUE(Vec3::Approx(probe.createdAt, {10, 5, 0}));
   EXPECT_EQ(probe.target.Get(), star.FindChild("Glow"));
   EXPECT_EQ(probe.marker.Get(), &Get<Marker>("/Hud"));
-  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(trace.warnings.empty());
 
   SceneObject& root = Instantiate(engine, Get<Probe>("/Holder").spawn, {1, 2, 3}, 0, nullptr);
   EXPECT_EQ(root.Parent(), nullptr);
@@ -517,7 +507,7 @@ TEST_F(DataLoaderTest, TemplateReferenceMissingFromTheLiveSceneStaysEmptyWithAWa
   EXPECT_FALSE(star.Get<Probe>()->isCreated);
   EXPECT_FALSE(star.Get<Probe>()->marker);
   EXPECT_FALSE(star.Get<Probe>()->target);
-  EXPECT_EQ(warnings,
+  EXPECT_EQ(trace.warnings,
             (std::vector<std::string>{
                 R"(Star (template): /Star: Probe.marker: "/Hud" has no Marker component in the scene; )"
                 "the reference stays empty",

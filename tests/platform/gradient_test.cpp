@@ -6,13 +6,14 @@
 
 #include "platform/base/gradient.hpp"
 #include "platform/data/gradient_field.hpp"
+#include "support/game_data.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
 namespace {
 
+using support::PlatformRegistry;
 using ui_test::NoLinks;
-using ui_test::PlatformRegistry;
 
 void ExpectColor(Color actual, Color expected, const std::string& label) {
   EXPECT_NEAR(actual.r, expected.r, 1e-5f) << label;

@@ -117,7 +117,7 @@ TEST(JsonReader, AnErrorKeepsItsParts) {
 // Every reader of the game's files, given the same kinds of mistake, reports them alike:
 // FILE: WHERE: FIELD: expected WHAT, got FOUND, and FIELD: unknown field / missing.
 TEST(JsonReader, EveryReaderReportsInTheOneFormat) {
-  DataLibrary scenes(INK_SOURCE_DATA_DIR, ui_test::PlatformRegistry());
+  DataLibrary scenes(INK_SOURCE_DATA_DIR, support::PlatformRegistry());
   const auto scene = [&](const std::string& object) {
     scenes.ParseScene(R"({"objects": [)" + object + "]}", "test.json");
   };
@@ -133,7 +133,7 @@ TEST(JsonReader, EveryReaderReportsInTheOneFormat) {
     ParseController(
         R"({"states": [{"name": "S", "clip": "C"}], "clips": [{"name": "C", "length": 1, "tracks": [)" +
             track + "]}]}",
-        "Pop", "anims/Pop.json", ui_test::PlatformRegistry());
+        "Pop", "anims/Pop.json", support::PlatformRegistry());
   };
   const struct {
     std::function<void()> read;

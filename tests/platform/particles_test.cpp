@@ -14,13 +14,14 @@
 #include "platform/render/particle_emitter.hpp"
 #include "platform/scene/engine.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/game_data.hpp"
 #include "support/test_engine.hpp"
 #include "ui_test_support.hpp"
 
 namespace ink {
 namespace {
 
-using ui_test::PlatformRegistry;
+using support::PlatformRegistry;
 using ui_test::SetField;
 
 constexpr double kFrame = 1.0 / 60;
@@ -627,9 +628,7 @@ TEST(ParticleData, BadFieldsAreRejectedWithAReason) {
 }
 
 TEST(ParticleData, SampleSceneLoadsAndPlays) {
-  Registry registry;
-  RegisterPlatformComponents(registry);
-  DataLibrary library(INK_SOURCE_DATA_DIR, registry);
+  DataLibrary library(INK_SOURCE_DATA_DIR, PlatformRegistry());
   std::ifstream file(std::string(INK_SOURCE_DATA_DIR) + "/samples/particles.json");
   ASSERT_TRUE(file) << "data/samples/particles.json";
   std::stringstream text;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/trace_sink.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "support/test_engine.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink::test {
 
@@ -54,18 +54,6 @@ class Recorder : public Component {
   std::string label_;
 };
 
-// Keeps the engine's log lines (the engine's log reaches the trace).
-class LogCapture : public TraceSink {
- public:
-  void OnLog(LogLevel level, std::string_view message) override {
-    lines.push_back(std::string(LogLevelName(level)) + ": " + std::string(message));
-  }
-  void OnScene(std::string_view name) override { scenes.emplace_back(name); }
-
-  std::vector<std::string> lines;
-  std::vector<std::string> scenes;
-};
-
 // Scenes built by functions, in the order they are added.
 class CodeSceneSource : public SceneSource {
  public:
@@ -88,7 +76,7 @@ class CodeSceneSource : public SceneSource {
 
 constexpr double kFrame60 = 1.0 / 60;
 
-// An engine whose log is captured instead of printed.
+// An engine whose log is captured instead of printed (the engine's log reaches the trace).
 struct EngineFixture {
   EngineFixture() {
     engine.GetLog().SetEcho(false);
@@ -110,7 +98,7 @@ struct EngineFixture {
 
   // Declared before the engine: recorders write to the log while the engine tears its scene down.
   HookLog log;
-  LogCapture capture;
+  support::TraceRecorder capture;
   TestEngine engine{EngineDef{}};
 };
 

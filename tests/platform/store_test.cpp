@@ -4,26 +4,29 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "platform/base/trace_sink.hpp"
 #include "platform/store/pref_store.hpp"
-#include "store_test_support.hpp"
+#include "support/files.hpp"
+#include "support/store_kill_trial.hpp"
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
 namespace fs = std::filesystem;
-using store_test::CapturedLog;
-using store_test::RemoveStoreFiles;
-using store_test::ScratchDir;
+using support::ReadFile;
+using support::RecordedLog;
+using support::RemoveStoreFiles;
+using support::ScratchDir;
+using support::TraceRecorder;
+using support::WriteFile;
 
 // Runs SQL on a database with a connection of its own; returns the rows, columns joined by '|', each
 // row ended by '\n'. Fails the test on an SQL error.
@@ -55,15 +58,6 @@ std::string StoredRows(const fs::path& path) {
   return Sql(path, "SELECT key, typeof(value), value FROM prefs ORDER BY key");
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -78,7 +72,7 @@ class StoreTest : public testing::Test {
 
   ScratchDir dir_{"store-test"};
   fs::path file_ = dir_.Path() / "progress.db";
-  CapturedLog log_;
+  RecordedLog log_;
 };
 
 // ---- Values ---------------------------------------------------------------------------------------
@@ -141,7 +135,7 @@ TEST_F(StoreTest, ValuesRoundTripExactlyAcrossReopen) {
   ASSERT_TRUE(store->IsPersistent());
   ExpectEntries(*store, "after reopen");
   EXPECT_EQ(Sql(file_, "SELECT count(*) FROM prefs"), std::to_string(Entries().size()) + "\n");
-  EXPECT_EQ(Join(log_.warnings), "");
+  EXPECT_EQ(Join(log_.problems), "");
 }
 
 TEST_F(StoreTest, AbsentKeysReadTheCallersDefault) {
@@ -153,7 +147,7 @@ TEST_F(StoreTest, AbsentKeysReadTheCallersDefault) {
   EXPECT_EQ(store->GetString("LockedTrails", ""), "");
   EXPECT_TRUE(store->IsPersistent());
   EXPECT_TRUE(fs::exists(file_));
-  EXPECT_EQ(Join(log_.warnings), "");
+  EXPECT_EQ(Join(log_.problems), "");
 }
 
 TEST_F(StoreTest, ReadingAKeyAsTheOtherTypeGivesTheDefault) {
@@ -241,14 +235,14 @@ TEST_F(StoreTest, ResetOfAllProgressKeepsOnlyLevelAndSound) {
     EXPECT_EQ(store->GetString("LockedColors", "10000000"), "10000000");
     EXPECT_EQ(StoredRows(file_), c.expectedRows);
   }
-  EXPECT_EQ(Join(log_.warnings), "");
+  EXPECT_EQ(Join(log_.problems), "");
 }
 
 // ---- Files that are not a store of ours -------------------------------------------------------------
 
 // Makes a store of ours at `path` holding one key, then applies `sql` to it with another connection.
 void MakeStoreThenRun(const fs::path& path, const std::string& sql) {
-  CapturedLog log;
+  RecordedLog log;
   PrefStore::Open(path, log.log)->SetInt("Coins", 99);
   if (!sql.empty()) {
     Sql(path, sql);
@@ -303,22 +297,22 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreMovedAsideKeptAndReplaced) {
     c.make(file);
     ASSERT_FALSE(fs::exists(fs::path(file.string() + "-wal")));
     const std::string original = ReadFile(file);
-    CapturedLog log;
+    RecordedLog log;
     {
       auto store = PrefStore::Open(file, log.log);
       ASSERT_TRUE(store->IsPersistent());
       EXPECT_EQ(store->GetInt("Coins", -1), -1) << "nothing is read from the file moved aside";
       store->SetInt("Coins", 5);
     }
-    ASSERT_EQ(log.warnings.size(), 1u) << Join(log.warnings);
+    ASSERT_EQ(log.problems.size(), 1u) << Join(log.problems);
     const fs::path aside = file.string() + ".corrupt-1";
-    EXPECT_NE(log.warnings[0].find(aside.string()), std::string::npos) << log.warnings[0];
+    EXPECT_NE(log.problems[0].find(aside.string()), std::string::npos) << log.problems[0];
     EXPECT_EQ(ReadFile(aside), original) << "the file moved aside is kept byte for byte";
 
     auto store = PrefStore::Open(file, log.log);
     EXPECT_TRUE(store->IsPersistent());
     EXPECT_EQ(store->GetInt("Coins"), 5);
-    EXPECT_EQ(log.warnings.size(), 1u) << Join(log.warnings);
+    EXPECT_EQ(log.problems.size(), 1u) << Join(log.problems);
   }
 }
 
@@ -329,7 +323,7 @@ TEST_F(StoreTest, MovingAsideNeverOverwritesAnEarlierCopy) {
   Open();
   EXPECT_EQ(ReadFile(file_.string() + ".corrupt-1"), "first junk");
   EXPECT_EQ(ReadFile(file_.string() + ".corrupt-2"), "second junk");
-  EXPECT_EQ(log_.warnings.size(), 2u) << Join(log_.warnings);
+  EXPECT_EQ(log_.problems.size(), 2u) << Join(log_.problems);
 }
 
 // A foreign database still open in another program, its last write only in its write-ahead log: the log
@@ -347,7 +341,7 @@ TEST_F(StoreTest, FileMovedAsideTakesItsWriteAheadLogAlong) {
     auto store = Open();
     ASSERT_TRUE(store->IsPersistent());
     store->SetInt("Coins", 1);
-    ASSERT_EQ(log_.warnings.size(), 1u) << Join(log_.warnings);
+    ASSERT_EQ(log_.problems.size(), 1u) << Join(log_.problems);
     EXPECT_TRUE(fs::exists(file_.string() + ".corrupt-1-wal"));
     EXPECT_EQ(Sql(file_.string() + ".corrupt-1", "SELECT points FROM scores"), "42\n");
   }
@@ -367,7 +361,7 @@ TEST_F(StoreTest, EmptyViewsAreEmptyTexts) {
     EXPECT_EQ(store->GetString("Empty", "absent"), "");
   }
   EXPECT_EQ(StoredRows(file_), "|text|under the empty key\nEmpty|text|\n");
-  EXPECT_EQ(Join(log_.warnings), "");
+  EXPECT_EQ(Join(log_.problems), "");
 }
 
 TEST_F(StoreTest, EmptyFileIsANewStore) {
@@ -379,7 +373,7 @@ TEST_F(StoreTest, EmptyFileIsANewStore) {
   }
   EXPECT_EQ(StoredRows(file_), "LockedTrails|text|110000\n");
   EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
-  EXPECT_EQ(Join(log_.warnings), "");
+  EXPECT_EQ(Join(log_.problems), "");
 }
 
 // Values another program put in our table that the game can never write read as absent.
@@ -392,7 +386,7 @@ TEST_F(StoreTest, ValuesOfOtherKindsReadAsAbsent) {
     EXPECT_EQ(store->GetInt(key, -1), -1) << key;
     EXPECT_EQ(store->GetString(key, "absent"), "absent") << key;
   }
-  EXPECT_EQ(log_.warnings.size(), 3u) << Join(log_.warnings);
+  EXPECT_EQ(log_.problems.size(), 3u) << Join(log_.problems);
 }
 
 // ---- Stores that cannot be used ---------------------------------------------------------------------
@@ -408,17 +402,17 @@ TEST_F(StoreTest, UnusablePathRunsInMemoryWithAWarning) {
   };
   for (const fs::path& path : paths) {
     SCOPED_TRACE(path.string());
-    CapturedLog log;
+    RecordedLog log;
     auto store = PrefStore::Open(path, log.log);
     EXPECT_FALSE(store->IsPersistent());
     EXPECT_EQ(store->Path(), path);
-    ASSERT_EQ(log.warnings.size(), 1u) << Join(log.warnings);
-    EXPECT_NE(log.warnings[0].find("in memory"), std::string::npos) << log.warnings[0];
+    ASSERT_EQ(log.problems.size(), 1u) << Join(log.problems);
+    EXPECT_NE(log.problems[0].find("in memory"), std::string::npos) << log.problems[0];
     store->SetInt("Coins", 7);
     store->SetString("LockedColors", "11000000");
     EXPECT_EQ(store->GetInt("Coins"), 7);
     EXPECT_EQ(store->GetString("LockedColors", ""), "11000000");
-    EXPECT_EQ(log.warnings.size(), 1u) << "writes in memory are not failures";
+    EXPECT_EQ(log.problems.size(), 1u) << "writes in memory are not failures";
   }
   EXPECT_EQ(ReadFile(dir_.Path() / "plain-file"), "not a folder");
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "a-folder"));
@@ -436,7 +430,7 @@ TEST_F(StoreTest, LockedStoreIsLeftAloneAndUsedInMemory) {
   {
     auto store = Open();
     EXPECT_FALSE(store->IsPersistent());
-    EXPECT_EQ(log_.warnings.size(), 1u) << Join(log_.warnings);
+    EXPECT_EQ(log_.problems.size(), 1u) << Join(log_.problems);
   }
   sqlite3_close(holder);
   EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
@@ -450,15 +444,15 @@ TEST_F(StoreTest, RemovedFileWarnsOnceAndKeepsValuesInMemory) {
   store->SetInt("Coins", 1);
   RemoveStoreFiles(file_);
   store->SetInt("Coins", 2);
-  ASSERT_EQ(log_.warnings.size(), 1u) << Join(log_.warnings);
-  EXPECT_NE(log_.warnings[0].find("removed"), std::string::npos) << log_.warnings[0];
+  ASSERT_EQ(log_.problems.size(), 1u) << Join(log_.problems);
+  EXPECT_NE(log_.problems[0].find("removed"), std::string::npos) << log_.problems[0];
   EXPECT_FALSE(store->IsPersistent());
   EXPECT_EQ(store->GetInt("Coins"), 2);
   store->SetString("LockedColors", "11000000");
   store->DeleteAll();
   store->SetInt("Coins", 3);
   EXPECT_EQ(store->GetInt("Coins"), 3);
-  EXPECT_EQ(log_.warnings.size(), 1u) << Join(log_.warnings);
+  EXPECT_EQ(log_.problems.size(), 1u) << Join(log_.problems);
 }
 
 // Runs in a child process (the file size limit is per process): writes fail once the store's files
@@ -468,7 +462,7 @@ std::string FillDiskAndRecover(const fs::path& path) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   const rlim_t unlimited = limit.rlim_cur;
-  CapturedLog log;
+  RecordedLog log;
   auto store = PrefStore::Open(path, log.log);
   if (!store->IsPersistent()) {
     return "could not open";
@@ -481,7 +475,7 @@ std::string FillDiskAndRecover(const fs::path& path) {
   for (int i = 0; i < 64 && failedKey.empty(); ++i) {
     const std::string key = "Big" + std::to_string(i);
     store->SetString(key, big);
-    if (!log.warnings.empty()) {
+    if (!log.problems.empty()) {
       failedKey = key;
     }
   }
@@ -494,13 +488,13 @@ std::string FillDiskAndRecover(const fs::path& path) {
   limit.rlim_cur = unlimited;
   setrlimit(RLIMIT_FSIZE, &limit);
   store->SetInt("Coins", 11);
-  if (log.warnings.size() != 1) {
-    return "after the limit was lifted: " + Join(log.warnings);
+  if (log.problems.size() != 1) {
+    return "after the limit was lifted: " + Join(log.problems);
   }
   store.reset();
   store = PrefStore::Open(path, log.log);
-  if (!store->IsPersistent() || log.warnings.size() != 1) {
-    return "reopen: " + Join(log.warnings);
+  if (!store->IsPersistent() || log.problems.size() != 1) {
+    return "reopen: " + Join(log.problems);
   }
   if (store->GetInt("Coins") != 11) {
     return "the write after the limit was lifted is lost";
@@ -526,23 +520,11 @@ TEST_F(StoreTest, FullDiskWarnsKeepsTheValueAndLaterWritesLand) {
 
 // ---- Trace and in-memory stores ---------------------------------------------------------------------
 
-class RecordingTrace : public TraceSink {
- public:
-  void OnPrefInt(std::string_view key, long long value) override {
-    records.push_back("int " + std::string(key) + "=" + std::to_string(value));
-  }
-  void OnPrefText(std::string_view key, std::string_view value) override {
-    records.push_back("text " + std::string(key) + "=" + std::string(value));
-  }
-  void OnPrefClear() override { records.push_back("clear"); }
-  std::vector<std::string> records;
-};
-
 TEST_F(StoreTest, EveryWriteAndClearIsTraced) {
   std::unique_ptr<PrefStore> stores[] = {Open(), PrefStore::InMemory(log_.log)};
   for (auto& store : stores) {
     SCOPED_TRACE(store->IsPersistent() ? "on disk" : "in memory");
-    RecordingTrace trace;
+    TraceRecorder trace;
     store->SetTrace(&trace);
     store->GetInt("Sound", 1);
     store->SetInt("Coins", 35);
@@ -551,12 +533,12 @@ TEST_F(StoreTest, EveryWriteAndClearIsTraced) {
     store->SetInt("LevelReached", 1);
     store->SetTrace(nullptr);
     store->SetInt("Coins", 36);
-    EXPECT_EQ(Join(trace.records), "int Coins=35\ntext LockedTrails=100001\nclear\nint LevelReached=1\n");
+    EXPECT_EQ(Join(trace.prefs), "int Coins=35\ntext LockedTrails=100001\nclear\nint LevelReached=1\n");
   }
 }
 
 TEST(PrefStoreInMemory, KeepsTypedValuesForTheSessionOnly) {
-  CapturedLog log;
+  RecordedLog log;
   auto store = PrefStore::InMemory(log.log);
   EXPECT_FALSE(store->IsPersistent());
   EXPECT_TRUE(store->Path().empty());
@@ -565,7 +547,7 @@ TEST(PrefStoreInMemory, KeepsTypedValuesForTheSessionOnly) {
   EXPECT_EQ(store->GetString("Coins", "text default"), "text default");
   store->DeleteAll();
   EXPECT_EQ(store->GetInt("Coins", -1), -1);
-  EXPECT_EQ(Join(log.warnings), "");
+  EXPECT_EQ(Join(log.problems), "");
 }
 
 TEST(PrefStoreDefaultPath, IsInTheUsersDataFolder) {
@@ -589,7 +571,7 @@ TEST(PrefStoreDefaultPath, IsInTheUsersDataFolder) {
 // A writer killed at random moments (bench_store --durability-trials=N runs many more) never loses a
 // write whose call had returned, and never leaves a store that fails to open.
 TEST_F(StoreTest, KilledWriterNeverLosesAReturnedWrite) {
-  EXPECT_EQ(store_test::RunKillTrials(file_, 300, 2024), "");
+  EXPECT_EQ(support::RunKillTrials(file_, 300, 2024), "");
 }
 
 }  // namespace

@@ -13,37 +13,28 @@
 #include "platform/data/registry.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/scene/engine.hpp"
+#include "support/game_data.hpp"
 #include "support/test_engine.hpp"
 
 namespace ink::ui_test {
-
-// The platform's component types, registered once.
-inline const Registry& PlatformRegistry() {
-  static const Registry registry = [] {
-    Registry r;
-    RegisterPlatformComponents(r);
-    return r;
-  }();
-  return registry;
-}
 
 // Values set in tests hold no references, so nothing is ever resolved.
 class NoLinks : public LinkContext {
  public:
   SceneObject* ResolveObject(std::string_view) override { return nullptr; }
   const ObjectDef* ResolveTemplate(std::string_view) override { return nullptr; }
-  const Registry& GetRegistry() const override { return PlatformRegistry(); }
+  const Registry& GetRegistry() const override { return support::PlatformRegistry(); }
 };
 
 // Sets a registered field of a component from JSON, as the scene loader does; fails the test when
 // the type, the field or the value's shape is wrong.
 inline void SetField(Component& component, const std::string& key, const Json& value) {
-  const ComponentType* type = PlatformRegistry().TypeOf(component);
+  const ComponentType* type = support::PlatformRegistry().TypeOf(component);
   ASSERT_NE(type, nullptr);
   const FieldInfo* field = type->FindField(key);
   ASSERT_NE(field, nullptr) << type->Name() << "." << key;
   std::vector<RefNeed> needs;
-  CheckContext check{PlatformRegistry(), needs, {}};
+  CheckContext check{support::PlatformRegistry(), needs, {}};
   ASSERT_TRUE(field->check(value, check)) << type->Name() << "." << key << ": " << check.error;
   NoLinks links;
   field->read(component, value, links);

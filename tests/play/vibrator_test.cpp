@@ -4,29 +4,21 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "support/trace_recorder.hpp"
 
 namespace ink {
 namespace {
 
 TEST(SdlVibratorTest, WithoutAHapticDeviceItWarnsOnceAndDoesNothing) {
-  std::vector<std::string> warnings;
-  Log log;
-  log.SetEcho(false);
-  log.SetListener([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Warning) {
-      warnings.emplace_back(text);
-    }
-  });
-  SdlVibrator vibrator(log);
+  support::RecordedLog log;
+  SdlVibrator vibrator(log.log);
   if (vibrator.HasDevice()) {
     GTEST_SKIP() << "this machine has a haptic device that can rumble";
   }
   vibrator.Vibrate(5);
   vibrator.Vibrate(0);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(warnings[0].starts_with("Vibration is off")) << warnings[0];
+  ASSERT_EQ(log.warnings.size(), 1u);
+  EXPECT_TRUE(log.warnings[0].starts_with("Vibration is off")) << log.warnings[0];
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "platform/data/data_error.hpp"
 #include "platform/render/art_library.hpp"
+#include "support/files.hpp"
 
 namespace ink {
 namespace {
@@ -45,16 +45,12 @@ int Alpha(const ArtImage& image, int x, int y) {
 // A folder of art files made for one test, removed afterwards.
 class ArtFolder {
  public:
-  ArtFolder() {
-    static int count = 0;
-    dir_ = fs::temp_directory_path() /
-           ("ink_art_test_" + std::to_string(getpid()) + "_" + std::to_string(count++)) / "art";
-    fs::create_directories(dir_);
-  }
-  ~ArtFolder() { fs::remove_all(dir_.parent_path()); }
+  ArtFolder() : dir_(scratch_.Path() / "art") { fs::create_directories(dir_); }
 
   const fs::path& Dir() const { return dir_; }
-  void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+  void Write(const std::string& name, const std::string& text) const {
+    scratch_.Write(fs::path("art") / name, text);
+  }
   // One file holding one shape with the given layers.
   ArtLibrary LoadShape(const std::string& size, const std::string& layers,
                        const std::string& extra = "") const {
@@ -64,6 +60,7 @@ class ArtFolder {
   }
 
  private:
+  support::ScratchDir scratch_{"art"};
   fs::path dir_;
 };
 

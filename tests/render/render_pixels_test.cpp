@@ -9,6 +9,7 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
 #include "render/render_test_support.hpp"
+#include "support/files.hpp"
 
 namespace ink {
 namespace {
@@ -140,7 +141,7 @@ TEST(RenderPixels, TheAtlasTextureGrowsForNewTextSizesAndKeepsItsPictures) {
 
 TEST(RenderPixels, ScreenshotsOfTheRealGameLookLikeIt) {
   // Level 0 at rest, then aiming: the field, the spawn area, the aim dots and the angle readout.
-  store_test::ScratchDir dir("shots");
+  support::ScratchDir dir("shots");
   HeadlessDriver driver(SessionOptions{.firstScene = "0"});
   const std::string rest = (dir.Path() / "rest.png").string();
   const std::string aim = (dir.Path() / "aim.png").string();

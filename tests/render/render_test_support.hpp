@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@
 #include "platform/render/glyph_cache.hpp"
 #include "platform/render/scene_renderer.hpp"
 #include "platform/render/texture_atlas.hpp"
-#include "platform/store_test_support.hpp"
 #include "platform/ui/ui_drawers.hpp"
+#include "support/files.hpp"
 
 namespace ink::render_test {
 
@@ -42,12 +41,12 @@ class SceneFile {
       text += (i > 0 ? ",\n" : "\n") + objects[i];
     }
     text += "]}";
-    std::ofstream(Path(), std::ios::binary) << text;
+    dir_.Write("scene.json", text);
   }
   std::filesystem::path Path() const { return dir_.Path() / "scene.json"; }
 
  private:
-  store_test::ScratchDir dir_;
+  support::ScratchDir dir_;
 };
 
 // A headless session started on a scene file (a sample, or a SceneFile).

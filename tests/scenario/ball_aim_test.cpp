@@ -7,11 +7,14 @@
 #include "platform/ui/text.hpp"
 #include "play/player_handler.hpp"
 #include "scenario.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
 
-constexpr Vec2 kSpawn{0, -3.2f};  // inside level 0's spawn area
+using support::kSpawn;
+using support::MoveAt;
+
 const std::string kPlace = "wait 1.1\npress 0 -3.2\nframes 1\n";
 
 class BallAimTest : public ::testing::Test {

@@ -8,7 +8,6 @@
 #include <set>
 #include <sstream>
 
-#include "contacts_obstacles.hpp"
 #include "core/game_values.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
@@ -19,19 +18,19 @@
 #include "platform/services/vibrator.hpp"
 #include "play/player_collision_handler.hpp"
 #include "scenario.hpp"
+#include "support/ball_flight.hpp"
+#include "support/code_obstacle.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
 
-constexpr Vec2 kSpawn{0, -3.2f};  // inside level 0's spawn area
-constexpr float kHeldSpeed = 4;   // playerSpeed 200 / 50
+using support::AddObstacle;
+using support::kBallSpeed;
+using support::kSpawn;
+using support::ShotAt;
 
-// Places the ball once presses are accepted, drags at `degrees` and lets go.
-std::string ShotAt(float degrees, Vec2 from = kSpawn) {
-  return "press " + std::to_string(from.x) + " " + std::to_string(from.y) + "\nframes 1\n" +
-         MoveAt(from, degrees) + "release\nframes 1\n";
-}
-const std::string kReady = "wait 1.1\n";
+const std::string kReady = "wait 1.1\n";  // presses place the ball from then on
 
 class ContactsTest : public ::testing::Test {
  protected:
@@ -131,8 +130,7 @@ TEST_F(ContactsTest, AWallContactWithinATenthOfASecondOfTheLastCountsAsAnythingE
   // Sent flying at another wall at once: within 0.1 s it only turns the ball and bounces it.
   SceneObject& right = game.Object("/Walls/RightWall");
   const float innerX = right.Position().x - 0.2f;
-  Ball().SetPosition({innerX - 0.25f, 0, 0.15f});
-  game.ComponentAt<Rigidbody2D>("/Player").SetVelocity({kHeldSpeed, 0});
+  support::Launch(Ball(), {innerX - 0.25f, 0}, {kBallSpeed, 0});
   ASSERT_TRUE(game.Run("frames 3"));
   EXPECT_LT(Velocity().x, 0.0f) << "bounced back";
   EXPECT_EQ(Tagged("WallColorSplat").size(), 1u);
@@ -140,8 +138,7 @@ TEST_F(ContactsTest, AWallContactWithinATenthOfASecondOfTheLastCountsAsAnythingE
   ASSERT_TRUE(game.Run("wait 0.1"));
   EXPECT_FALSE(Contacts().hasHit);
   // After it, a wall is a wall again.
-  Ball().SetPosition({innerX - 0.25f, 0, 0.15f});
-  game.ComponentAt<Rigidbody2D>("/Player").SetVelocity({kHeldSpeed, 0});
+  support::Launch(Ball(), {innerX - 0.25f, 0}, {kBallSpeed, 0});
   ASSERT_TRUE(game.Run("frames 3"));
   EXPECT_EQ(Velocity(), (Vec2{0, 0}));
   EXPECT_EQ(Tagged("WallColorSplat").size(), 2u);
@@ -314,7 +311,7 @@ TEST_F(ContactsTest, ContactsWithUntaggedCollidersOnlyTurnAndAnimateTheBall) {
   RunUntilBounce();
   EXPECT_EQ(Count("vibrate"), 1);
   EXPECT_NEAR(Ball().Rotation(), 90, 1e-3f) << "turned toward the contact, straight above";
-  EXPECT_NEAR(Velocity().y, -kHeldSpeed, 1e-4f) << "bounced";
+  EXPECT_NEAR(Velocity().y, -kBallSpeed, 1e-4f) << "bounced";
   EXPECT_TRUE(Tagged("ColorSplat").empty());
   EXPECT_TRUE(Tagged("FloorColorSplat").empty());
   EXPECT_TRUE(BouncePitches(game).empty());
@@ -350,7 +347,7 @@ TEST_F(ContactsTest, TheBallKeepsTheHeldSpeedAfterEveryBounceShallowOnesIncluded
       if (v == Vec2{0, 0}) {
         break;  // a wall ended the shot
       }
-      EXPECT_NEAR(v.Length(), kHeldSpeed, 1e-4f) << c.shotDegrees << " frame " << frame;
+      EXPECT_NEAR(v.Length(), kBallSpeed, 1e-4f) << c.shotDegrees << " frame " << frame;
       if (!bounced && !fresh.GetEngine().FindAllWithTag("ColorSplat").empty()) {
         bounced = true;
         // Mirrored in the bar: the normal part is reversed in full, nothing slides along the bar.

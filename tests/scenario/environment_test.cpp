@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "environment_levels.hpp"
 #include "level/set_up_environment.hpp"
-#include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_mask.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "scenario.hpp"
+#include "support/ball_flight.hpp"
+#include "support/scratch_levels.hpp"
 
 namespace ink::scenario {
 namespace {
+
+using support::ObstacleEntry;
+using support::ScratchLevels;
 
 class EnvironmentTest : public ::testing::Test {
  protected:
@@ -77,9 +80,7 @@ TEST_F(EnvironmentTest, TheBallsSplatOnAnObstacleSortsIntoThatObstaclesBodyMask)
                    .goal = Vec2{-2, 3.5f}});
   Scenario game(SessionOptions{.dataDir = levels.Path(), .firstScene = "1"});
   ASSERT_TRUE(game.Run("frames 1"));
-  SceneObject& ball = game.Object("/Player");
-  ball.SetPosition({0, -1, 0.15f});
-  ball.Get<Rigidbody2D>()->SetVelocity({0, 4});
+  support::Launch(game.Object("/Player"), {0, -1}, {0, 4});
   ASSERT_TRUE(game.Run("wait 0.3"));
   const std::vector<SceneObject*> splats = game.GetEngine().FindAllWithTag("ColorSplat");
   ASSERT_EQ(splats.size(), 1u);

@@ -10,23 +10,31 @@
 #include <vector>
 
 #include "core/scene_fader.hpp"
-#include "environment_levels.hpp"
 #include "level/obstacle_manager.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/particle_emitter.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/store/pref_store.hpp"
 #include "play/goal.hpp"
 #include "play/player_handler.hpp"
 #include "play/shockwave_script.hpp"
 #include "play/star.hpp"
 #include "scenario.hpp"
+#include "support/ball_flight.hpp"
+#include "support/scratch_levels.hpp"
 
 namespace ink::scenario {
 namespace {
 
-constexpr float kBallSpeed = 4;           // the ball's held speed, world units per second
+using support::kBallSpeed;
+using support::Launch;
+using support::LevelEdit;
+using support::ObstacleEntry;
+using support::ScratchLevels;
+using support::StarEntry;
+
 constexpr double kFrame = 1.0 / 60;       // the scenario's frame time
 constexpr double kSlack = kFrame + 1e-4;  // a timed step lands in the first frame after its moment
 const Color kRed{1, 0, 0, 1};
@@ -70,18 +78,11 @@ class GoalTest : public ::testing::Test {
   bool IsActive(const std::string& path) { return game_->Object(path).IsActiveInHierarchy(); }
   int Pref(std::string_view key, int absent = -1) { return GetEngine().Get<PrefStore>().GetInt(key, absent); }
 
-  // Sends `body` from `distance` below `point` straight up through it, until it is as far above.
-  void FlyUpThrough(SceneObject& body, Vec2 point, float distance = 0.8f) {
-    body.SetPosition({point.x, point.y - distance, body.Position().z});
-    body.Get<Rigidbody2D>()->SetVelocity({0, kBallSpeed});
-    ASSERT_TRUE(game_->Run("wait " + std::to_string(2 * distance / kBallSpeed + 0.05f)));
-  }
   // Sends the ball up into the goal and runs frames until the win starts; the game time of the
   // entry's frame.
   double EnterGoal() {
     const Vec2 goal = game_->Object("/Goal").Position().xy();
-    Ball().SetPosition({goal.x, goal.y - 0.8f, 0.15f});
-    Ball().Get<Rigidbody2D>()->SetVelocity({0, kBallSpeed});
+    Launch(Ball(), {goal.x, goal.y - 0.8f}, {0, kBallSpeed});
     for (int frame = 0; frame < 60 && !TheGoal().hitGoal; ++frame) {
       EXPECT_TRUE(game_->Run("frames 1"));
     }
@@ -109,16 +110,6 @@ class GoalTest : public ::testing::Test {
       }
     }
     return times;
-  }
-  // Animation states played on the object at `path` since the session began.
-  std::vector<std::string> StatesPlayed(const std::string& path) const {
-    std::vector<std::string> states;
-    for (const TraceRecord& record : game_->Events("anim")) {
-      if (record["path"] == path && record.contains("state")) {
-        states.push_back(record["state"].get<std::string>());
-      }
-    }
-    return states;
   }
   // The keys written to the store at or after `since`.
   std::vector<std::string> KeysWritten(double since) const {
@@ -237,7 +228,7 @@ TEST_F(GoalTest, TheTutorialPaysNothingButRaisesTheLevelAndClearsTheHints) {
     for (const char* path : tutorialObjects) {
       EXPECT_TRUE(IsActive(path)) << path;
     }
-    FlyUpThrough(Ball(), Game().Object("/Stars/Star0").Position().xy(), 0.6f);
+    EXPECT_TRUE(Game().FlyUpThrough(Ball(), Game().Object("/Stars/Star0").Position().xy(), 0.6f));
     ASSERT_TRUE(Game().ComponentAt<Star>("/Stars/Star0").isHit);
     EnterGoal();
     EXPECT_EQ(Pref("LevelReached"), c.levelReachedAfter);
@@ -259,7 +250,7 @@ TEST_F(GoalTest, AGoalWithoutStarsIsOpenFromTheStartAndKeepsTheColourItIsGiven) 
   Load(1);
   ASSERT_TRUE(Game().Run("frames 5"));
   EXPECT_TRUE(TheGoal().goalIsActive);
-  EXPECT_TRUE(StatesPlayed("/Goal/ActivateEffect").empty()) << "it never opened: it was open";
+  EXPECT_TRUE(Game().StatesPlayed("/Goal/ActivateEffect").empty()) << "it never opened: it was open";
   TheGoal().SetGoalColor(kRed);
   ExpectGradient(GradientOf("/Goal/GoalParticles"), kRed, kGoalAlphas, "goal particles at once");
   ExpectGradient(GradientOf("/Goal/SuckInParticles"), kRed, {{0, 0}, {0.8f, 0.6f}}, "suck-in particles");
@@ -279,12 +270,10 @@ TEST_F(GoalTest, AClosedGoalStaysWhiteAndTakesTheBallsColourJustAfterTheLastStar
   ExpectGradient(GradientOf("/Goal/GoalParticles"), kWhite, kGoalAlphas, "recoloured while closed");
   EXPECT_EQ(Game().ComponentAt<SpriteRenderer>("/Goal/Shockwave/Explosion1").color, kRed);
 
-  SceneObject& ball = Ball();
-  ball.SetPosition({1.5f, -1.8f, 0.15f});
-  ball.Get<Rigidbody2D>()->SetVelocity({0, kBallSpeed});
+  Launch(Ball(), {1.5f, -1.8f}, {0, kBallSpeed});
   const double opened = RunUntil([&] { return TheGoal().goalIsActive; }, 1);
   ASSERT_GT(opened, 0);
-  EXPECT_EQ(StatesPlayed("/Goal/ActivateEffect"), std::vector<std::string>{"ActivateGoalEffect"});
+  EXPECT_EQ(Game().StatesPlayed("/Goal/ActivateEffect"), std::vector<std::string>{"ActivateGoalEffect"});
   RunUntil([&] { return GetEngine().Time() >= opened + 0.1666667 - kSlack; }, 1);
   ExpectGradient(GradientOf("/Goal/GoalParticles"), kWhite, kGoalAlphas, "not yet");
   ASSERT_TRUE(Game().Run("frames 2"));
@@ -298,19 +287,19 @@ TEST_F(GoalTest, AClosedGoalStaysWhiteAndTakesTheBallsColourJustAfterTheLastStar
 
 TEST_F(GoalTest, TheGoalIgnoresTheBallWhileAStarIsUnlitAndAnythingButTheBall) {
   Load(1, {.stars = std::vector<std::string>{StarEntry("Star0", {-1.5f, 0})}, .goal = Vec2{1.5f, 0}});
-  FlyUpThrough(Ball(), {1.5f, 0});
+  EXPECT_TRUE(Game().FlyUpThrough(Ball(), {1.5f, 0}));
   EXPECT_FALSE(TheGoal().hitGoal);
   EXPECT_TRUE(Ball().Get<CircleCollider2D>()->IsEnabled());
   EXPECT_EQ(Ball().Get<Rigidbody2D>()->Velocity(), (Vec2{0, kBallSpeed})) << "it flies on through";
   EXPECT_EQ(Pref("LevelReached"), -1);
 
-  FlyUpThrough(Ball(), {-1.5f, 0});
+  EXPECT_TRUE(Game().FlyUpThrough(Ball(), {-1.5f, 0}));
   ASSERT_TRUE(Game().ComponentAt<Star>("/Stars/Star0").isHit);
   // Another body in the open goal changes nothing.
   SceneObject& other = GetEngine().CreateObject("Other");
   other.Add<Rigidbody2D>().gravityScale = 0;
   other.Add<CircleCollider2D>().radius = 0.2f;
-  FlyUpThrough(other, {1.5f, 0});
+  EXPECT_TRUE(Game().FlyUpThrough(other, {1.5f, 0}));
   EXPECT_FALSE(TheGoal().hitGoal);
   // The ball comes back and wins.
   EnterGoal();
@@ -331,7 +320,7 @@ TEST_F(GoalTest, AtTheWinEachObstacleStopsAndExplodesByItsKind) {
     return Game().ComponentAt<ObstacleManager>("/Obstacles/" + name);
   };
   // The ball strikes "Gone" first, which disappears.
-  FlyUpThrough(Ball(), {-1.5f, -1});
+  EXPECT_TRUE(Game().FlyUpThrough(Ball(), {-1.5f, -1}));
   ASSERT_TRUE(manager("Gone").hasDisappeared);
   ASSERT_TRUE(Game().Run("wait 1"));  // the plain one is moving and spinning by now
   ASSERT_TRUE(manager("Plain").isMoving);
@@ -356,7 +345,7 @@ TEST_F(GoalTest, AtTheWinEachObstacleStopsAndExplodesByItsKind) {
        {Case{"Gone", {}}, Case{"Weak", {"ExplosionAppearAnim"}}, Case{"Switch", {"ExplosionSwitchOnAnim"}},
         Case{"Standing", {"ExplosionDisappearAnim"}}, Case{"Plain", {"ExplosionObstacleAnim"}}}) {
     std::vector<std::string> explosions;
-    for (const std::string& state : StatesPlayed("/Obstacles/" + std::string(c.name))) {
+    for (const std::string& state : Game().StatesPlayed("/Obstacles/" + std::string(c.name))) {
       if (state.starts_with("Explosion")) {
         explosions.push_back(state);
       }

@@ -1,28 +1,23 @@
 // Obstacles of every kind, struck by the real ball in a level made of the real prefabs.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "level/obstacle_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/store_test_support.hpp"
 #include "scenario.hpp"
+#include "support/ball_flight.hpp"
+#include "support/scratch_levels.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
 
-namespace fs = std::filesystem;
-
-// One obstacle entry of the level: a prefab instance under "Obstacles", a horizontal bar of 1.2 x 0.3.
-std::string Bar(const std::string& prefab, const std::string& name, Vec2 at, const std::string& extra = "") {
-  return R"({"prefab": ")" + prefab + R"(", "name": ")" + name + R"(", "position": [)" +
-         std::to_string(at.x) + ", " + std::to_string(at.y) + "]" + (extra.empty() ? "" : ", " + extra) + "}";
-}
+// Every obstacle of these levels is an instance of an obstacle prefab: a horizontal bar of 1.2 x 0.3.
+using support::ObstacleEntry;
+using support::ScratchLevels;
 
 // A switch obstacle that starts off: passable, and showing its off look.
 const std::string kStartsOff =
@@ -30,43 +25,16 @@ const std::string kStartsOff =
        "overrides": {"Body": {"components": [{"type": "BoxCollider2D", "isTrigger": true}]},
                      "OffLook": {"active": true}})";
 
-// Level 1 of a scratch copy of the game's data, with the given obstacles in place of its own, its
-// spawn area moved around (0, -3.2) and its goal, if any, out of the way in the bottom left corner.
-// Everything else is the real level's, so the ball finds whatever the level gives it.
-class ObstacleLevel {
- public:
-  explicit ObstacleLevel(const std::vector<std::string>& obstacles) : dir_("obstacles") {
-    fs::copy(INK_SOURCE_DATA_DIR, dir_.Path(), fs::copy_options::recursive);
-    const fs::path file = dir_.Path() / "scenes" / "levels" / "1.json";
-    nlohmann::json level = nlohmann::json::parse(std::ifstream(file));
-    for (nlohmann::json& object : level["objects"]) {
-      const std::string name = object.value("name", "");
-      const std::string prefab = object.value("prefab", "");
-      if (name == "Obstacles") {
-        object["children"] = nlohmann::json::array();
-        for (const std::string& obstacle : obstacles) {
-          object["children"].push_back(nlohmann::json::parse(obstacle));
-        }
-      } else if (prefab == "SpawnArea") {
-        object["position"] = {0, -3.2, 1};
-      } else if (name == "Goal" || prefab == "Goal") {
-        object["position"] = {-2.2, -4.4};
-      }
-    }
-    std::ofstream(file, std::ios::trunc) << level.dump(2);
-  }
-  const fs::path& Path() const { return dir_.Path(); }
-
- private:
-  store_test::ScratchDir dir_;
-};
-
 class ObstaclesTest : public ::testing::Test {
  protected:
-  // Builds the level and runs its first frame (every obstacle's set-up).
+  // Builds level 1 with the given obstacles in place of its own, its spawn area moved around
+  // (0, -3.2) and its goal out of the way in the bottom left corner, and runs its first frame (every
+  // obstacle's set-up). Everything else is the real level's, so the ball finds whatever the level
+  // gives it.
   void Load(const std::vector<std::string>& obstacles, const std::string& firstScript = "") {
-    level_ = std::make_unique<ObstacleLevel>(obstacles);
-    game_ = std::make_unique<Scenario>(SessionOptions{.dataDir = level_->Path(), .firstScene = "1"});
+    levels_ = std::make_unique<ScratchLevels>();
+    levels_->Write(1, {.obstacles = obstacles, .goal = Vec2{-2.2f, -4.4f}, .spawnArea = Vec3{0, -3.2f, 1}});
+    game_ = std::make_unique<Scenario>(SessionOptions{.dataDir = levels_->Path(), .firstScene = "1"});
     ASSERT_TRUE(game_->Run(firstScript + "frames 1"));
   }
   Scenario& Game() { return *game_; }
@@ -79,32 +47,24 @@ class ObstaclesTest : public ::testing::Test {
   }
   SceneObject& Ball() { return game_->Object("/Player"); }
   // Puts the ball at `at`, flying at `velocity` (or resting), as if it had been shot from there.
-  void Launch(Vec2 at, Vec2 velocity) {
-    Ball().SetPosition({at, 0.15f});
-    Ball().Get<Rigidbody2D>()->SetVelocity(velocity);
-  }
+  void Launch(Vec2 at, Vec2 velocity) { support::Launch(Ball(), at, velocity); }
   // The animation states played on an obstacle so far, in order.
   std::vector<std::string> Played(const std::string& name) const {
-    std::vector<std::string> states;
-    for (const TraceRecord& record : game_->Events("anim")) {
-      if (record["path"] == "/Obstacles/" + name && record.contains("state")) {
-        states.push_back(record["state"].get<std::string>());
-      }
-    }
-    return states;
+    return game_->StatesPlayed("/Obstacles/" + name);
   }
   // A press in the spawn area: the ball is placed there and the attempt restarts.
-  ::testing::AssertionResult Respawn() { return game_->Run("press 0 -3.2\nframes 1\nrelease\nframes 1"); }
+  ::testing::AssertionResult Respawn() { return game_->Run(support::PlaceAt({0, -3.2f})); }
 
  private:
-  std::unique_ptr<ObstacleLevel> level_;
+  std::unique_ptr<ScratchLevels> levels_;
   std::unique_ptr<Scenario> game_;
 };
 
 using States = std::vector<std::string>;
 
 TEST_F(ObstaclesTest, StrikingASwitchTurnsItOffAndTheOtherOnAndARespawnFlipsThemBack) {
-  Load({Bar("SwitchObstacle", "A", {0, 0}), Bar("SwitchObstacle", "B", {0, 2.5f}, kStartsOff)});
+  Load({ObstacleEntry("SwitchObstacle", "A", {0, 0}),
+        ObstacleEntry("SwitchObstacle", "B", {0, 2.5f}, kStartsOff)});
   ASSERT_TRUE(Game().Run("wait 1.1"));  // presses place the ball from now on
   Launch({0, -1}, {0, 4});
   ASSERT_TRUE(Game().Run("wait 0.3"));
@@ -126,7 +86,8 @@ TEST_F(ObstaclesTest, StrikingASwitchTurnsItOffAndTheOtherOnAndARespawnFlipsThem
 }
 
 TEST_F(ObstaclesTest, AfterASwitchStrikeTheBallPassesTheStruckOneAndBouncesOffTheOther) {
-  Load({Bar("SwitchObstacle", "A", {0, 0}), Bar("SwitchObstacle", "B", {0, 2.5f}, kStartsOff)});
+  Load({ObstacleEntry("SwitchObstacle", "A", {0, 0}),
+        ObstacleEntry("SwitchObstacle", "B", {0, 2.5f}, kStartsOff)});
   Launch({0, -1}, {0, 4});
   ASSERT_TRUE(Game().Run("wait 0.3"));
   ASSERT_FALSE(Obstacle("A").turnedOn);
@@ -139,8 +100,8 @@ TEST_F(ObstaclesTest, AfterASwitchStrikeTheBallPassesTheStruckOneAndBouncesOffTh
 }
 
 TEST_F(ObstaclesTest, StrikingOneOfThreeSwitchesThatAreOnTurnsAllThreeOff) {
-  Load({Bar("SwitchObstacle", "S1", {0, 0}), Bar("SwitchObstacle", "S2", {-1.8f, 2.5f}),
-        Bar("SwitchObstacle", "S3", {1.8f, 2.5f})});
+  Load({ObstacleEntry("SwitchObstacle", "S1", {0, 0}), ObstacleEntry("SwitchObstacle", "S2", {-1.8f, 2.5f}),
+        ObstacleEntry("SwitchObstacle", "S3", {1.8f, 2.5f})});
   Launch({0, -1}, {0, 4});
   ASSERT_TRUE(Game().Run("wait 0.3"));
   for (const char* name : {"S1", "S2", "S3"}) {
@@ -160,7 +121,7 @@ TEST_F(ObstaclesTest, WeakObstacleTurnsSolidWhenCrossedOnlyWithTheFingerUp) {
   for (const Case& c : {Case{true, false}, Case{false, true}}) {
     SCOPED_TRACE(c.isFingerDown ? "finger down" : "finger up");
     // A press during the first second neither places the ball nor shows a cross: it only holds.
-    Load({Bar("WeakObstacle", "W", {0, 0})}, c.isFingerDown ? "press 2 2\n" : "");
+    Load({ObstacleEntry("WeakObstacle", "W", {0, 0})}, c.isFingerDown ? "press 2 2\n" : "");
     EXPECT_TRUE(Obstacle("W").GetIsWeak());
     Launch({0, -1}, {0, 4});
     ASSERT_TRUE(Game().Run("wait 0.6"));
@@ -185,7 +146,7 @@ TEST_F(ObstaclesTest, WeakObstacleTurnsSolidWhenCrossedOnlyWithTheFingerUp) {
 
 TEST_F(ObstaclesTest, DisappearingObstacleStruckTwiceInOneFlightPlaysItsAnimationOnce) {
   // The ball rises into D, falls onto P, rises again through where D was, and stops on the top wall.
-  Load({Bar("DisappearObstacle", "D", {0, 1}), Bar("PlainObstacle", "P", {0, -1.5f})});
+  Load({ObstacleEntry("DisappearObstacle", "D", {0, 1}), ObstacleEntry("PlainObstacle", "P", {0, -1.5f})});
   EXPECT_TRUE(Obstacle("D").GetIsDisappearAndNotGone());
   Launch({0, -0.5f}, {0, 4});
   ASSERT_TRUE(Game().Run("wait 2.5"));
@@ -205,8 +166,9 @@ TEST_F(ObstaclesTest, DisappearingObstacleStruckTwiceInOneFlightPlaysItsAnimatio
 
 TEST_F(ObstaclesTest, MovingObstacleWaitsASecondThenTravelsToItsMarkerAndBack) {
   // Speed 1 toward a marker 3 units to the right: there 3 s after travel starts, back 3 s later.
-  Load({Bar("PlainObstacle", "M", {-1.5f, 1},
-            R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
+  Load({ObstacleEntry(
+      "PlainObstacle", "M", {-1.5f, 1},
+      R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
                "overrides": {"PathEnd": {"position": [3, 0]}})")});
   SceneObject& m = Game().Object("/Obstacles/M");
   ASSERT_EQ(Obstacle("M").movePos, (Vec3{1.5f, 1, 0}));
@@ -234,8 +196,9 @@ TEST_F(ObstaclesTest, MovingObstacleWaitsASecondThenTravelsToItsMarkerAndBack) {
 }
 
 TEST_F(ObstaclesTest, RestingBallTouchedByAMovingObstacleTriggersNothing) {
-  Load({Bar("PlainObstacle", "M", {-1.5f, 1},
-            R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
+  Load({ObstacleEntry(
+      "PlainObstacle", "M", {-1.5f, 1},
+      R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
                "overrides": {"PathEnd": {"position": [3, 0]}})")});
   Launch({0.5f, 1}, {0, 0});
   // The obstacle's right end (x = -0.9 + travel) reaches the ball's left side (x = 0.3) at 2.2 s.
@@ -251,7 +214,7 @@ TEST_F(ObstaclesTest, SpinningObstacleTurnsAtItsRateFromOneSecondOn) {
   };
   for (const Case& c : {Case{true, 1}, Case{false, -1}}) {
     SCOPED_TRACE(c.clockwise);
-    Load({Bar(
+    Load({ObstacleEntry(
         "PlainObstacle", "S", {0.5f, 1},
         std::string(R"("components": [{"type": "ObstacleManager", "spinningObject": true, "clockwise": )") +
             (c.clockwise ? "true" : "false") + "}]")});
@@ -275,7 +238,7 @@ TEST_F(ObstaclesTest, EdgesFollowTheOptionFromTheStartAndShiftEdgeAtOnce) {
   for (const Case& c :
        {Case{"", false}, Case{"pref set Edges 1\n", true}, Case{"pref set Edges 0\n", false}}) {
     SCOPED_TRACE(c.pref);
-    Load({Bar("PlainObstacle", "P", {0, 0}), Bar("WeakObstacle", "W", {0, 2})}, c.pref);
+    Load({ObstacleEntry("PlainObstacle", "P", {0, 0}), ObstacleEntry("WeakObstacle", "W", {0, 2})}, c.pref);
     for (const char* name : {"P", "W"}) {
       SceneObject& edge = *Game().Object(std::string("/Obstacles/") + name).FindChild("Edge");
       EXPECT_EQ(edge.IsActiveSelf(), c.isShown) << name;
@@ -288,10 +251,11 @@ TEST_F(ObstaclesTest, EdgesFollowTheOptionFromTheStartAndShiftEdgeAtOnce) {
 }
 
 TEST_F(ObstaclesTest, WinOperationsStopMotionAndExplodeSwitchesByTheirState) {
-  Load({Bar("SwitchObstacle", "On", {-1.5f, 0},
-            R"("components": [{"type": "ObstacleManager", "spinningObject": true}])"),
-        Bar("SwitchObstacle", "Off", {1.5f, 0}, kStartsOff),
-        Bar("PlainObstacle", "M", {-1.5f, 2},
+  Load({ObstacleEntry("SwitchObstacle", "On", {-1.5f, 0},
+                      R"("components": [{"type": "ObstacleManager", "spinningObject": true}])"),
+        ObstacleEntry("SwitchObstacle", "Off", {1.5f, 0}, kStartsOff),
+        ObstacleEntry(
+            "PlainObstacle", "M", {-1.5f, 2},
             R"("tag": "MovingObstacle", "components": [{"type": "ObstacleManager", "movingObject": true}],
                "overrides": {"PathEnd": {"position": [3, 0]}})")});
   ASSERT_TRUE(Game().Run("wait 1.5"));

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/headless_driver.hpp"
 #include "platform/scene/engine.hpp"
+#include "support/ball_flight.hpp"
 
 namespace ink::scenario {
 
@@ -26,6 +26,13 @@ class Scenario {
       return ::testing::AssertionFailure() << result.message;
     }
     return ::testing::AssertionSuccess();
+  }
+
+  // Sends `body` from `distance` below `point` straight up through it at the ball's speed, running
+  // the game until it is as far above.
+  ::testing::AssertionResult FlyUpThrough(SceneObject& body, Vec2 point, float distance = 0.8f) {
+    support::Launch(body, {point.x, point.y - distance}, {0, support::kBallSpeed});
+    return Run("wait " + std::to_string(2 * distance / support::kBallSpeed + 0.05f));
   }
 
   Engine& GetEngine() { return driver_.GetEngine(); }
@@ -57,6 +64,16 @@ class Scenario {
     }
     return found;
   }
+  // The animation states played on the object at `path` since the session began, in order.
+  std::vector<std::string> StatesPlayed(const std::string& path) const {
+    std::vector<std::string> states;
+    for (const TraceRecord& record : Events("anim")) {
+      if (record["path"] == path && record.contains("state")) {
+        states.push_back(record["state"].get<std::string>());
+      }
+    }
+    return states;
+  }
   bool HasLog(std::string_view text) const {
     for (const TraceRecord& record : Events("log")) {
       if (record["message"].get<std::string>().find(text) != std::string::npos) {
@@ -69,12 +86,5 @@ class Scenario {
  private:
   HeadlessDriver driver_;
 };
-
-// A `move` line to the point `length` world units from `from` at `degrees`.
-inline std::string MoveAt(Vec2 from, float degrees, float length = 1.0f) {
-  const float r = degrees * 3.14159265f / 180.0f;
-  return "move " + std::to_string(from.x + length * std::cos(r)) + " " +
-         std::to_string(from.y + length * std::sin(r)) + "\nframes 1\n";
-}
 
 }  // namespace ink::scenario

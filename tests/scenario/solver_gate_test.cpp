@@ -5,7 +5,7 @@
 // the game supports, where the walls come closest.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -13,17 +13,15 @@
 
 #include "platform/store/pref_store.hpp"
 #include "scenario.hpp"
+#include "support/game_data.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
 
-const std::filesystem::path kLevels = std::filesystem::path(INK_SOURCE_DATA_DIR) / "scenes/levels";
-
 std::vector<int> ShippedLevels() {
-  std::vector<int> levels;
-  for (int n = 0; std::filesystem::exists(kLevels / (std::to_string(n) + ".json")); ++n) {
-    levels.push_back(n);
-  }
+  std::vector<int> levels(static_cast<std::size_t>(support::LevelFileCount()));
+  std::iota(levels.begin(), levels.end(), 0);
   return levels;
 }
 
@@ -42,14 +40,13 @@ class SolverGateTest : public ::testing::TestWithParam<std::tuple<int, Screen>> 
 
 TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {
   const auto [level, screen] = GetParam();
-  const bool isLast = !std::filesystem::exists(kLevels / (std::to_string(level + 1) + ".json"));
+  const bool isLast = level + 1 == support::LevelFileCount();
   Scenario game(SessionOptions{.screen = screen.size, .firstScene = std::to_string(level)});
   ASSERT_TRUE(game.Run("frames 1"));
   SceneObject* marker = game.GetEngine().FindPath("/HintPos");
   ASSERT_NE(marker, nullptr) << "the level has no hint";
   const Vec2 press{marker->Position().x, marker->Position().y};
-  ASSERT_TRUE(game.Run("wait 1.1\npress " + std::to_string(press.x) + " " + std::to_string(press.y) +
-                       "\nframes 1\n" + MoveAt(press, marker->LocalRotation()) + "release\nframes 1"));
+  ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker->LocalRotation(), press)));
   // The flight (at most the solver's 12 s), the win's 4.1 s and the fade.
   const std::string next = isLast ? "GameOverScene" : std::to_string(level + 1);
   for (int step = 0; step < 40 && game.GetEngine().ActiveSceneName() != next; ++step) {

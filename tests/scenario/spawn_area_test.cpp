@@ -10,6 +10,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "scenario.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -65,8 +66,7 @@ class SpawnAreaTest : public ::testing::Test {
       return n;
     };
     const std::size_t before = spawns();
-    EXPECT_TRUE(s.Run("press " + std::to_string(point.x) + " " + std::to_string(point.y) +
-                      "\nframes 1\nrelease\nframes 1"));
+    EXPECT_TRUE(s.Run(support::PlaceAt(point)));
     return spawns() == before + 1;
   }
 

@@ -14,11 +14,12 @@
 #include "play/star.hpp"
 #include "play/stars.hpp"
 #include "scenario.hpp"
+#include "support/ball_flight.hpp"
 
 namespace ink::scenario {
 namespace {
 
-constexpr float kBallSpeed = 4;  // the held speed of the ball, world units per second
+using support::kBallSpeed;
 
 class StarsTest : public ::testing::Test {
  protected:
@@ -26,17 +27,6 @@ class StarsTest : public ::testing::Test {
   Star& StarAt(int i) { return game.ComponentAt<Star>(StarPath(i)); }
   Stars& AllStars() { return game.ComponentAt<Stars>("/Stars"); }
   bool ColliderOn(int i) { return game.ComponentAt<CircleCollider2D>(StarPath(i)).IsEnabled(); }
-
-  // Animation states played on an object since the session began, in order.
-  std::vector<std::string> StatesPlayed(const std::string& path) const {
-    std::vector<std::string> states;
-    for (const TraceRecord& record : game.Events("anim")) {
-      if (record["path"] == path && record.contains("state")) {
-        states.push_back(record["state"].get<std::string>());
-      }
-    }
-    return states;
-  }
 
   std::size_t StarHitSounds() const {
     std::size_t n = 0;
@@ -46,15 +36,8 @@ class StarsTest : public ::testing::Test {
     return n;
   }
 
-  // Sends the ball (or another body) from `distance` below the point straight up through it,
-  // running frames until it is as far above.
-  void FlyUpThrough(SceneObject& body, Vec2 point, float distance = 0.8f) {
-    body.SetPosition({point.x, point.y - distance, body.Position().z});
-    body.Get<Rigidbody2D>()->SetVelocity({0, kBallSpeed});
-    ASSERT_TRUE(game.Run("wait " + std::to_string(2 * distance / kBallSpeed + 0.05f)));
-  }
   void LightWithBall(int i) {
-    FlyUpThrough(game.Object("/Player"), game.Object(StarPath(i)).Position().xy());
+    EXPECT_TRUE(game.FlyUpThrough(game.Object("/Player"), game.Object(StarPath(i)).Position().xy()));
     ASSERT_TRUE(StarAt(i).isHit) << "star " << i << " was not lit";
   }
 
@@ -65,8 +48,7 @@ TEST_F(StarsTest, TheBallLightsAStarOnceThoughItPassesTwice) {
   ASSERT_TRUE(game.Run("frames 1"));
   SceneObject& ball = game.Object("/Player");
   const Vec2 star = game.Object(StarPath(0)).Position().xy();
-  ball.SetPosition({star.x, star.y - 0.8f, ball.Position().z});
-  ball.Get<Rigidbody2D>()->SetVelocity({0, kBallSpeed});
+  support::Launch(ball, {star.x, star.y - 0.8f}, {0, kBallSpeed});
   ParticleEmitter& burst = game.ComponentAt<ParticleEmitter>(StarPath(0) + "/HitParticles");
   for (int frame = 0; frame < 30 && !StarAt(0).isHit; ++frame) {
     ASSERT_TRUE(game.Run("frames 1"));
@@ -87,7 +69,7 @@ TEST_F(StarsTest, TheBallLightsAStarOnceThoughItPassesTwice) {
   ball.Get<Rigidbody2D>()->SetVelocity({0, -kBallSpeed});
   ASSERT_TRUE(game.Run("wait 0.6"));
   ASSERT_LT(ball.Position().y, star.y - 0.5f) << "the ball crossed the star a second time";
-  EXPECT_EQ(StatesPlayed(StarPath(0)), std::vector<std::string>{"HitStarAnim"});
+  EXPECT_EQ(game.StatesPlayed(StarPath(0)), std::vector<std::string>{"HitStarAnim"});
   EXPECT_EQ(StarHitSounds(), 1u);
   EXPECT_TRUE(StarAt(0).IsHit());
 }
@@ -100,14 +82,14 @@ TEST_F(StarsTest, OnlyTheBallLightsAStar) {
     intruder.SetPosition({0, -6, 0});
     intruder.Add<Rigidbody2D>().gravityScale = 0;
     intruder.Add<CircleCollider2D>().radius = 0.2f;
-    FlyUpThrough(intruder, game.Object(StarPath(0)).Position().xy());
+    EXPECT_TRUE(game.FlyUpThrough(intruder, game.Object(StarPath(0)).Position().xy()));
     EXPECT_GT(intruder.Position().y, game.Object(StarPath(0)).Position().y) << tag << " went through";
     EXPECT_FALSE(StarAt(0).isHit) << tag;
     EXPECT_TRUE(ColliderOn(0)) << tag;
     EXPECT_TRUE(game.Object(StarPath(0) + "/Glow1").IsActiveSelf()) << tag;
     game.GetEngine().Destroy(intruder);
   }
-  EXPECT_TRUE(StatesPlayed(StarPath(0)).empty());
+  EXPECT_TRUE(game.StatesPlayed(StarPath(0)).empty());
   EXPECT_EQ(StarHitSounds(), 0u);
 }
 
@@ -123,11 +105,11 @@ TEST_F(StarsTest, SpawningTheBallPutsOutTheLitStarsOnly) {
   EXPECT_TRUE(ColliderOn(0));
   EXPECT_TRUE(game.Object(StarPath(0) + "/Glow1").IsActiveSelf());
   EXPECT_TRUE(game.Object(StarPath(0) + "/Glow2").IsActiveSelf());
-  EXPECT_EQ(StatesPlayed(StarPath(0)), (std::vector<std::string>{"HitStarAnim", "ResetStarAnim"}));
-  EXPECT_TRUE(StatesPlayed(StarPath(1)).empty()) << "an unlit star's animation is not restarted";
+  EXPECT_EQ(game.StatesPlayed(StarPath(0)), (std::vector<std::string>{"HitStarAnim", "ResetStarAnim"}));
+  EXPECT_TRUE(game.StatesPlayed(StarPath(1)).empty()) << "an unlit star's animation is not restarted";
 
   LightWithBall(0);  // enterable again after the reset
-  EXPECT_EQ(StatesPlayed(StarPath(0)).back(), "HitStarAnim");
+  EXPECT_EQ(game.StatesPlayed(StarPath(0)).back(), "HitStarAnim");
 }
 
 TEST_F(StarsTest, NoStarsLeftOnlyOnceEveryStarIsLit) {

@@ -14,6 +14,7 @@
 #include "platform/store/pref_store.hpp"
 #include "scenario/scenario.hpp"
 #include "services/audio_manager.hpp"
+#include "support/shot_script.hpp"
 #include "support/test_engine.hpp"
 
 namespace ink::scenario {
@@ -99,8 +100,7 @@ TEST_F(AudioManagerTest, EveryGameSoundHasAClipAndPlaysWithItsRecordsPitchAndVol
 }
 
 TEST_F(AudioManagerTest, TheShotPlaysShoot) {
-  ASSERT_TRUE(game.Run("wait 1.1\npress 0 -3.2\nframes 1\n" + MoveAt({0, -3.2f}, 60) + "release\nframes 1\n" +
-                       "expect sound Shoot"));
+  ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(60) + "expect sound Shoot"));
   const std::vector<Played> played = Sounds();
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0].op, "play");
@@ -291,8 +291,7 @@ TEST(AudioManagerDataTest, RecordsNamedTwiceOnlyTheFirstPlays) {
 [[noreturn]] void PlayWithoutOutput() {
   setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
   Scenario game;
-  const bool ran = static_cast<bool>(game.Run("frames 1\nwait 1.1\npress 0 -3.2\nframes 1\n" +
-                                              MoveAt({0, -3.2f}, 60) + "release\nframes 1\nwait 0.5"));
+  const bool ran = static_cast<bool>(game.Run("frames 1\nwait 1.1\n" + support::ShotAt(60) + "wait 0.5"));
   AudioManager::Instance(game.GetEngine())->Play("Bounce");
   AudioManager::Instance(game.GetEngine())->PlayStarHit();
   AudioManager::Instance(game.GetEngine())->Play("Shockwave");

@@ -1,32 +1,15 @@
-#pragma once
-
-// Obstacles built in code with the game's obstacle layout: a root carrying a kinematic body (and the
-// root tags the ball's contacts sort by), child 0 "Body" with a 1 x 1 box collider, sprite and body
-// mask, child 1 a companion. Shared by the contact tests and the physics dispatch benchmark.
+#include "support/code_obstacle.hpp"
 
 #include <memory>
-#include <string>
 
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/sprite_mask.hpp"
 #include "platform/render/sprite_renderer.hpp"
-#include "platform/scene/engine.hpp"
 
-namespace ink::scenario {
+namespace ink::support {
 
-struct ObstacleSpec {
-  std::string rootTag = "Untagged";
-  std::string bodyTag = "Obstacle";
-  Vec2 position;
-  float rotation = 0;       // degrees, on the root
-  Vec3 rootScale{1, 1, 1};  // the body's own scale
-  Vec2 bodyScale{1, 1};     // child 0's: its box and sprite are 1 x 1 local units
-  int maskIndex = 0;        // body mask range (1000 + i, 1001 + i]
-};
-
-// Attaches the obstacle to the running scene, as a root.
-inline SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec) {
+SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec) {
   std::unique_ptr<SceneObject> root = engine.NewObject("Obstacle");
   root->SetTag(spec.rootTag);
   root->SetLocalPosition({spec.position, 0});
@@ -52,4 +35,4 @@ inline SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec) {
   return parent;
 }
 
-}  // namespace ink::scenario
+}  // namespace ink::support

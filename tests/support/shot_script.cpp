@@ -1,0 +1,28 @@
+#include "support/shot_script.hpp"
+
+#include <cmath>
+
+namespace ink::support {
+namespace {
+
+std::string PressAt(Vec2 at) {
+  return "press " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nframes 1\n";
+}
+
+}  // namespace
+
+std::string MoveAt(Vec2 from, float degrees, float length) {
+  const float r = degrees * kPi / 180.0f;
+  return "move " + std::to_string(from.x + length * std::cos(r)) + " " +
+         std::to_string(from.y + length * std::sin(r)) + "\nframes 1\n";
+}
+
+std::string PlaceAt(Vec2 at) {
+  return PressAt(at) + "release\nframes 1\n";
+}
+
+std::string ShotAt(float degrees, Vec2 from) {
+  return PressAt(from) + MoveAt(from, degrees) + "release\nframes 1\n";
+}
+
+}  // namespace ink::support
