@@ -22,7 +22,6 @@
 namespace ink {
 
 namespace {
-constexpr float kSnapWindow = 2.5f;       // degrees either side of a multiple of 45
 constexpr float kSnapHoldSeconds = 1.5f;  // snapped this long while held: snapping switches off
 constexpr float kSnapReturnDegrees = 30;  // moved this far from the switch-off angle: snapping returns
 constexpr float kMinShot = 0.2f;          // world units of drag below which a release does not shoot
@@ -31,11 +30,44 @@ constexpr float kReadoutDistance = 0.3f;
 constexpr float kReadoutWidthStretch = 1.35f;
 constexpr float kCrossSeconds = 1;
 constexpr float kObstacleSplatSeconds = 3;
-
-bool Within(float value, float low, float high) {
-  return value >= low && value <= high;
-}
 }  // namespace
+
+// Each window is 2.5 degrees either side of a multiple of 45.
+const std::array<AimSnapWindow, 9> AimSnapWindow::kAll{{
+    {.low = -2.5f, .high = 2.5f, .snapped = 0, .move = Move::Horizontal},
+    {.low = 177.5f, .high = 180, .snapped = 180, .move = Move::Horizontal},
+    {.low = -180, .high = -177.5f, .snapped = 180, .move = Move::Horizontal},
+    {.low = 87.5f, .high = 92.5f, .snapped = 90, .move = Move::Vertical},
+    {.low = -92.5f, .high = -87.5f, .snapped = -90, .move = Move::Vertical},
+    {.low = 42.5f, .high = 47.5f, .snapped = 45, .move = Move::Diagonal},
+    {.low = 132.5f, .high = 137.5f, .snapped = 135, .move = Move::AntiDiagonal},
+    {.low = -47.5f, .high = -42.5f, .snapped = -45, .move = Move::AntiDiagonal},
+    {.low = -137.5f, .high = -132.5f, .snapped = -135, .move = Move::Diagonal},
+}};
+
+const AimSnapWindow* AimSnapWindow::Find(float angle) {
+  for (const AimSnapWindow& window : kAll) {
+    if (window.Holds(angle)) {
+      return &window;
+    }
+  }
+  return nullptr;
+}
+
+Vec2 AimSnapWindow::MovedEnd(Vec2 start, Vec2 end) const {
+  const Vec2 d = end - start;
+  switch (move) {
+    case Move::Horizontal:
+      return {end.x, start.y};
+    case Move::Vertical:
+      return {start.x, end.y};
+    case Move::Diagonal:
+      return start + Vec2{d.y, d.y};
+    case Move::AntiDiagonal:
+      return start + Vec2{-d.y, d.y};
+  }
+  return end;
+}
 
 void PlayerHandler::OnStart() {
   SceneObject& ball = Object();
@@ -259,7 +291,6 @@ void PlayerHandler::ShowAndEditAngle() {
 }
 
 void PlayerHandler::StickAngleTo45Degrees() {
-  const Vec2 d = pos2 - pos1;
   if (!lockAngles) {
     float a = std::fabs(currentAngle - angle);
     if (a > 180) {
@@ -270,37 +301,12 @@ void PlayerHandler::StickAngleTo45Degrees() {
     }
     return;
   }
-  const float w = kSnapWindow;
-  bool snapped = true;
-  if (Within(angle, -w, w)) {
-    angle = 0;
-    pos2 = {pos2.x, pos1.y};
-  } else if (Within(angle, 180 - w, 180) || Within(angle, -180, -180 + w)) {
-    angle = 180;
-    pos2 = {pos2.x, pos1.y};
-  } else if (Within(angle, 90 - w, 90 + w)) {
-    angle = 90;
-    pos2 = {pos1.x, pos2.y};
-  } else if (Within(angle, -90 - w, -90 + w)) {
-    angle = -90;
-    pos2 = {pos1.x, pos2.y};
-  } else if (Within(angle, 45 - w, 45 + w)) {
-    angle = 45;
-    pos2 = pos1 + Vec2{d.y, d.y};
-  } else if (Within(angle, 135 - w, 135 + w)) {
-    angle = 135;
-    pos2 = pos1 + Vec2{-d.y, d.y};
-  } else if (Within(angle, -45 - w, -45 + w)) {
-    angle = -45;
-    pos2 = pos1 + Vec2{-d.y, d.y};
-  } else if (Within(angle, -135 - w, -135 + w)) {
-    angle = -135;
-    pos2 = pos1 + Vec2{d.y, d.y};
+  const AimSnapWindow* window = AimSnapWindow::Find(angle);
+  angleIsLocked = window != nullptr;
+  if (window != nullptr) {
+    angle = window->snapped;
+    pos2 = window->MovedEnd(pos1, pos2);
   } else {
-    snapped = false;
-  }
-  angleIsLocked = snapped;
-  if (!snapped) {
     angleLockTime = 0;
   }
 }
