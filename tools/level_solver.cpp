@@ -195,7 +195,7 @@ class LevelPlayer {
       if (track && std::fmod(t, kTrackSeconds) < session_->FrameSeconds()) {
         std::printf("  %5.2f s  %6.2f %6.2f\n", t, ball.Position().x, ball.Position().y);
       }
-      if (goal.hitGoal) {
+      if (goal.winPhase != ink::Goal::WinPhase::None) {
         return true;
       }
       // Out of the field: the walls are still sliding in at the first press, and the same shot fired

@@ -4,6 +4,7 @@
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 
@@ -138,6 +139,43 @@ void ObstacleManager::SwitchSelfOff() {
 void ObstacleManager::SwitchObstacleExplode() {
   BodyCollider()->SetTrigger(false);
   anim->Play(turnedOn ? "ExplosionSwitchOnAnim" : "ExplosionSwitchOffAnim");
+}
+
+void ObstacleManager::BeginWin() {
+  SceneObject& root = Object();
+  if (auto* body = root.Get<Rigidbody2D>()) {
+    body->SetBodyType(BodyType::Dynamic);
+  }
+  SetIsMovingToFalse();
+  if (GetIsWeak() && root.Child(0) != nullptr) {
+    if (auto* collider = root.Child(0)->Get<Collider2D>()) {
+      collider->SetTrigger(false);
+    }
+  }
+}
+
+void ObstacleManager::Explode() {
+  SetIsSpinningToFalse();
+  if (auto* body = Object().Get<Rigidbody2D>()) {
+    body->SetVelocity({0, 0});
+  }
+  if (hasDisappeared) {
+    return;
+  }
+  Animator* animator = anim.Get();
+  if (GetIsWeak()) {
+    if (animator != nullptr) {
+      animator->Play("ExplosionAppearAnim");
+    }
+  } else if (GetIsDisappearAndNotGone()) {
+    if (animator != nullptr) {
+      animator->Play("ExplosionDisappearAnim");
+    }
+  } else if (switchObject) {
+    SwitchObstacleExplode();
+  } else if (animator != nullptr) {
+    animator->Play("ExplosionObstacleAnim");
+  }
 }
 
 void ObstacleManager::ShiftEdge(int putOnEdges) {
