@@ -1,6 +1,7 @@
 #include "level/obstacle_manager.hpp"
 
 #include "core/pref_keys.hpp"
+#include "core/tags.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
@@ -68,14 +69,14 @@ void ObstacleManager::OnUpdate() {
 void ObstacleManager::OnContact(const ContactEvent& event) {
   // Only the ball's strikes count. A ball that was at rest when the contact began (stopped on a wall,
   // and swept by a moving obstacle, say) strikes nothing, though the step has pushed it by now.
-  if (!event.collider->Object().CompareTag("Player") || event.otherVelocity == Vec2{}) {
+  if (!event.collider->Object().CompareTag(tag::kPlayer) || event.otherVelocity == Vec2{}) {
     return;
   }
   if (disappearObject) {
     anim->Play("DisappearAnim");
     hasDisappeared = true;
   } else if (switchObject) {
-    for (SceneObject* other : GetEngine().FindAllWithTag("SwitchableObstacle")) {
+    for (SceneObject* other : GetEngine().FindAllWithTag(tag::kSwitchableObstacle)) {
       if (other != &Object()) {
         other->Get<ObstacleManager>()->Switch();
       }
@@ -88,7 +89,7 @@ void ObstacleManager::OnContact(const ContactEvent& event) {
 
 void ObstacleManager::OnTriggerExit(const TriggerEvent& event) {
   // A finger still on the screen keeps a crossed weak obstacle passable (the ball is being placed).
-  if (!event.other->Object().CompareTag("Player") || !currentInvisObject ||
+  if (!event.other->Object().CompareTag(tag::kPlayer) || !currentInvisObject ||
       GetEngine().GetInput().PointerHeld()) {
     return;
   }

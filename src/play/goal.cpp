@@ -7,6 +7,7 @@
 #include "core/pref_keys.hpp"
 #include "core/scene_fader.hpp"
 #include "core/scene_names.hpp"
+#include "core/tags.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_environment.hpp"
 #include "platform/base/gradient.hpp"
@@ -93,7 +94,7 @@ void Goal::SetGoalSpriteToGreenIfOnSpawnArea() {
     ownCollider->SetEnabled(false);  // the query is for what lies under the goal
   }
   const Collider2D* below = GetEngine().GetPhysics().QueryPoint(Object().Position().xy());
-  if (below != nullptr && below->Object().CompareTag("SpawnArea")) {
+  if (below != nullptr && below->Object().CompareTag(tag::kSpawnArea)) {
     if (auto* sprite = Object().Get<SpriteRenderer>()) {
       sprite->color = kOnSpawnAreaColor;
     }
@@ -166,7 +167,7 @@ void Goal::SetGoalColor(Color color) {
 
 void Goal::OnTriggerEnter(const TriggerEvent& event) {
   // Only the ball, and only with every star lit: the goal's own flag may lag a frame behind.
-  if (!event.other->Object().CompareTag("Player") || (stars.Get() != nullptr && !stars->NoStarsLeft())) {
+  if (!event.other->Object().CompareTag(tag::kPlayer) || (stars.Get() != nullptr && !stars->NoStarsLeft())) {
     return;
   }
   StoreProgress(Level());

@@ -4,8 +4,10 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
+#include "core/tags.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_environment.hpp"
+#include "platform/base/constants.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
@@ -30,6 +32,9 @@ constexpr float kReadoutDistance = 0.3f;
 constexpr float kReadoutWidthStretch = 1.35f;
 constexpr float kCrossSeconds = 1;
 constexpr float kObstacleSplatSeconds = 3;
+// The held speed is playerSpeed over this: the speed the shot's one-step push gives the ball of mass 1.
+constexpr float kShotSpeedDivisor = static_cast<float>(1 / kFixedStepSeconds);
+static_assert(kShotSpeedDivisor == 50, "the held speed has always been playerSpeed / 50 exactly");
 }  // namespace
 
 // Each window is 2.5 degrees either side of a multiple of 45.
@@ -194,7 +199,7 @@ void PlayerHandler::HoldSpeed() {
   if (body == nullptr) {
     return;
   }
-  const float speed = playerSpeed / 50;
+  const float speed = playerSpeed / kShotSpeedDivisor;
   const Vec2 velocity = body->Velocity();
   if (velocity.Length() != speed) {
     body->SetVelocity(velocity.Normalized() * speed);
@@ -224,12 +229,12 @@ std::string_view PlayerHandler::TagAt(Vec2 worldPosition) const {
 }
 
 bool PlayerHandler::CanSpawnHere(Vec2 worldPosition) const {
-  return TagAt(worldPosition) == "SpawnArea";
+  return TagAt(worldPosition) == tag::kSpawnArea;
 }
 
 bool PlayerHandler::PressedCanvas(Vec2 worldPosition) const {
-  const std::string_view tag = TagAt(worldPosition);
-  return tag == "Menu" || tag == "HintScreen";
+  const std::string_view found = TagAt(worldPosition);
+  return found == tag::kMenu || found == tag::kHintScreen;
 }
 
 void PlayerHandler::RespawnPlayer(Vec3 position) {
@@ -247,13 +252,13 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
   if (auto* trail = Object().Get<TrailRenderer>()) {
     trail->Clear();
   }
-  for (SceneObject* splat : engine.FindAllWithTag("ColorSplat")) {
+  for (SceneObject* splat : engine.FindAllWithTag(tag::kColorSplat)) {
     if (auto* splatAnimator = splat->Get<Animator>()) {
       splatAnimator->SetEnabled(true);
     }
     engine.Destroy(*splat, kObstacleSplatSeconds);
   }
-  for (SceneObject* splat : engine.FindAllWithTag("FloorColorSplat")) {
+  for (SceneObject* splat : engine.FindAllWithTag(tag::kFloorColorSplat)) {
     engine.Destroy(*splat);
   }
   if (Stars* levelStars = stars.Get()) {
@@ -274,7 +279,8 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
 }
 
 void PlayerHandler::ShowAndEditAngle() {
-  angle = std::atan2(pos2.y - pos1.y, pos2.x - pos1.x) * 180.0f / 3.1415927f;
+  // Times 180, then over pi: times kRadToDeg would come out a bit apart for about a third of angles.
+  angle = std::atan2(pos2.y - pos1.y, pos2.x - pos1.x) * 180.0f / kPi;
   if (reverseAimIsOn) {
     angle = angle > 0 ? angle - 180 : angle + 180;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/constants.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/base/trace_sink.hpp"
@@ -43,7 +44,7 @@ class SceneSource {
 
 struct EngineDef {
   ScreenSize screen;
-  double fixedStep = 0.02;   // seconds of game time per physics step
+  double fixedStep = kFixedStepSeconds;  // seconds of game time per physics step
   int maxStepsPerFrame = 8;  // a stalled frame runs at most this many steps; the rest is dropped
   std::uint64_t randomSeed = 1;
 };
