@@ -117,6 +117,9 @@ void PlayerHandler::OnUpdate() {
   if (input.PointerWentUp()) {
     Release();
   }
+  if (input.PointerWasCancelled()) {
+    CancelAim();
+  }
   HoldSpeed();
 }
 
@@ -190,6 +193,13 @@ void PlayerHandler::Release() {
     if (dir.Length() >= kMinShot) {
       Shoot();
     }
+  }
+  isCurrentlyAiming = false;
+}
+
+void PlayerHandler::CancelAim() {
+  if (isCurrentlyAiming) {
+    ActivateAimAndAngle(false);
   }
   isCurrentlyAiming = false;
 }

@@ -48,7 +48,7 @@ struct AimSnapWindow {
 //   snaps to it, until it has stayed snapped for 1.5 s of holding; snapping returns once the aim
 //   has moved more than 30 degrees away from where it was switched off (windows: AimSnapWindow).
 // - The release pushes the ball along the aim; from then on the ball flies at exactly
-//   playerSpeed / 50 world units per second.
+//   playerSpeed / 50 world units per second. A press cancelled by the system ends the aim unshot.
 // Angles are degrees in (-180, 180], counter-clockwise from +x; a snapped aim to the left is +180.
 class PlayerHandler : public Component {
  public:
@@ -110,6 +110,8 @@ class PlayerHandler : public Component {
   void Press();
   void Hold();
   void Release();
+  // The system took the pointer away mid-press: the aim ends as at a release, but nothing is shot.
+  void CancelAim();
   void HoldSpeed();
   void Shoot();
   void ResetRotation();
