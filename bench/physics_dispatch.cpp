@@ -183,9 +183,9 @@ std::unique_ptr<b2World> MirrorWorld(Engine& engine, b2Body*& ball) {
       fixture.shape = &polygon;
     }
     fixture.density = 1;
-    fixture.friction = collider->friction;
-    fixture.restitution = collider->restitution;
-    fixture.restitutionThreshold = collider->restitutionThreshold;
+    fixture.friction = collider->material.friction;
+    fixture.restitution = collider->material.restitution;
+    fixture.restitutionThreshold = collider->material.restitutionThreshold;
     fixture.isSensor = collider->IsTrigger();
     body->CreateFixture(&fixture);
   }

@@ -56,14 +56,18 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "play/goal.hpp"
+#include "play/player_handler.hpp"
 
 namespace {
 
-constexpr float kMargin = 0.15f;        // world units kept clear of the spawn area's edges
-constexpr double kFirstPressAt = 1.1;   // seconds after the level starts; presses count from 1 s
-constexpr double kShotLimit = 12;       // seconds of flight before a shot counts as lost
-constexpr float kAimLength = 1;         // world units dragged from the press point
-constexpr float kSnapWindow = 2.5f;     // degrees around a multiple of 45 that snap to it
+constexpr float kMargin = 0.15f;       // world units kept clear of the spawn area's edges
+constexpr double kFirstPressAt = 1.1;  // seconds after the level starts; presses count from 1 s
+constexpr double kShotLimit = 12;      // seconds of flight before a shot counts as lost
+constexpr float kAimLength = 1;        // world units dragged from the press point
+// Degrees beyond a snap window's edges that the sweep also leaves out: an aim is kept rounded to a
+// thousandth of a degree, and the game measures it again from a drag turned into screen pixels and
+// back, so an aim this close to a window could still snap.
+constexpr float kSnapEdgeMargin = 1e-3f;
 constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
 constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
 constexpr double kTrackSeconds = 0.25;  // between two positions of a tracked shot
@@ -190,7 +194,7 @@ class LevelPlayer {
       if (track && std::fmod(t, kTrackSeconds) < session_->FrameSeconds()) {
         std::printf("  %5.2f s  %6.2f %6.2f\n", t, ball.Position().x, ball.Position().y);
       }
-      if (goal.hitGoal) {
+      if (goal.winPhase != ink::Goal::WinPhase::None) {
         return true;
       }
       // Out of the field: the walls are still sliding in at the first press, and the same shot fired
@@ -262,9 +266,14 @@ std::vector<float> Aims(float step) {
   for (int k = -3; k <= 4; ++k) {
     aims.push_back(45.0f * k);
   }
+  const auto maySnap = [](float aim) {
+    return std::any_of(ink::AimSnapWindow::kAll.begin(), ink::AimSnapWindow::kAll.end(),
+                       [&](const ink::AimSnapWindow& window) {
+                         return aim >= window.low - kSnapEdgeMargin && aim <= window.high + kSnapEdgeMargin;
+                       });
+  };
   for (float a = -180 + step; a < 180 + 1e-3f; a += step) {
-    const float off = std::fabs(a - 45.0f * std::round(a / 45.0f));
-    if (off > kSnapWindow + 1e-3f) {
+    if (!maySnap(a)) {
       aims.push_back(std::round(a * 1000) / 1000);
     }
   }

@@ -5,12 +5,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/data/data_error.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/sdl_pointer.hpp"
 #include "platform/services/vibrator_sdl.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/ui_drawers.hpp"
@@ -112,6 +114,10 @@ bool DesktopHost::HandleEvent(const SDL_Event& event) {
   Input& input = engine.Get<Input>();
   int windowW = 0, windowH = 0;
   SDL_GetWindowSize(context_->Window(), &windowW, &windowH);
+  const Vec2 windowSize{static_cast<float>(windowW), static_cast<float>(windowH)};
+  if (const std::optional<PointerEvent> pointer = pointer_.Translate(event, windowSize)) {
+    input.Feed({pointer->kind, WindowToScreen(pointer->position.x, pointer->position.y)});
+  }
   switch (event.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -140,47 +146,6 @@ bool DesktopHost::HandleEvent(const SDL_Event& event) {
           break;
         default:
           break;
-      }
-      break;
-    // The mouse, except the mouse events SDL makes up from touches (the finger events carry those).
-    case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-        input.FeedPointerDown(
-            WindowToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-      }
-      break;
-    case SDL_MOUSEMOTION:
-      if (event.motion.which != SDL_TOUCH_MOUSEID) {
-        input.FeedPointerMove(
-            WindowToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
-      }
-      break;
-    case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-        input.FeedPointerUp();
-      }
-      break;
-    // Touch: the first finger down is the pointer until it lifts; other fingers are ignored.
-    case SDL_FINGERDOWN:
-      if (!hasPrimaryFinger_) {
-        hasPrimaryFinger_ = true;
-        primaryFinger_ = event.tfinger.fingerId;
-        input.FeedPointerDown(WindowToScreen(event.tfinger.x * static_cast<float>(windowW),
-                                             event.tfinger.y * static_cast<float>(windowH)));
-      }
-      break;
-    case SDL_FINGERMOTION:
-      if (hasPrimaryFinger_ && event.tfinger.fingerId == primaryFinger_) {
-        input.FeedPointerMove(WindowToScreen(event.tfinger.x * static_cast<float>(windowW),
-                                             event.tfinger.y * static_cast<float>(windowH)));
-      }
-      break;
-    case SDL_FINGERUP:
-      if (hasPrimaryFinger_ && event.tfinger.fingerId == primaryFinger_) {
-        hasPrimaryFinger_ = false;
-        input.FeedPointerMove(WindowToScreen(event.tfinger.x * static_cast<float>(windowW),
-                                             event.tfinger.y * static_cast<float>(windowH)));
-        input.FeedPointerUp();
       }
       break;
     case SDL_KEYDOWN:

@@ -6,12 +6,11 @@
 #include "app/command_line.hpp"
 #include "app/game_session.hpp"
 #include "platform/base/log.hpp"
+#include "platform/input/sdl_pointer.hpp"
 #include "platform/render/art_library.hpp"
 #include "platform/render/gl_context.hpp"
 #include "platform/render/letterbox.hpp"
 #include "platform/render/scene_renderer.hpp"
-
-union SDL_Event;
 
 namespace ink {
 
@@ -19,9 +18,11 @@ class SdlVibrator;
 
 // The game in a desktop window: the virtual phone screen letterboxed into a resizable, HiDPI-aware
 // window, drawn at the display's refresh (vsync) with the real frame time. Mouse and touch both feed
-// the one pointer, mapped through the letterbox into screen pixels; Escape and the phone's back key
-// are the game's back key, Space is Space, F11 switches full screen. Minimising the window (or the
-// system sending the app to the background) pauses the app until it is restored; closing quits.
+// the one pointer (SdlPointerTranslator: a press is cancelled when the window loses the focus or the
+// app goes to the background), mapped through the letterbox into screen pixels; Escape and the
+// phone's back key are the game's back key, Space is Space, F11 switches full screen. Minimising the
+// window (or the system sending the app to the background) pauses the app until it is restored;
+// closing quits.
 class DesktopHost {
  public:
   // The longest frame the game is told about: a stall (a dragged window, a breakpoint) runs as this
@@ -61,8 +62,7 @@ class DesktopHost {
   PixelRect letterbox_;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   bool isVsynced_ = false;  // swaps wait for the display's refresh
-  bool hasPrimaryFinger_ = false;
-  long long primaryFinger_ = 0;  // SDL_FingerID of the touch that is the pointer
+  SdlPointerTranslator pointer_;
 };
 
 // The program's run without --headless: plays in a window until it is closed. With no display (or

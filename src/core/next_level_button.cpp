@@ -3,6 +3,7 @@
 #include "core/pref_keys.hpp"
 #include "core/scene_fader.hpp"
 #include "core/scene_names.hpp"
+#include "core/tags.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 
@@ -18,7 +19,7 @@ void NextLevelButton::OnStart() {
 }
 
 void NextLevelButton::GoToNextLevel() {
-  if (SceneObject* faderObject = GetEngine().FindWithTag("SceneFader")) {
+  if (SceneObject* faderObject = GetEngine().FindWithTag(tag::kSceneFader)) {
     if (auto* fader = faderObject->Get<SceneFader>()) {
       fader->FadeToNextScene();
     }

@@ -1,9 +1,11 @@
 #include "level/obstacle_manager.hpp"
 
 #include "core/pref_keys.hpp"
+#include "core/tags.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 
@@ -67,14 +69,14 @@ void ObstacleManager::OnUpdate() {
 void ObstacleManager::OnContact(const ContactEvent& event) {
   // Only the ball's strikes count. A ball that was at rest when the contact began (stopped on a wall,
   // and swept by a moving obstacle, say) strikes nothing, though the step has pushed it by now.
-  if (!event.collider->Object().CompareTag("Player") || event.otherVelocity == Vec2{}) {
+  if (!event.collider->Object().CompareTag(tag::kPlayer) || event.otherVelocity == Vec2{}) {
     return;
   }
   if (disappearObject) {
     anim->Play("DisappearAnim");
     hasDisappeared = true;
   } else if (switchObject) {
-    for (SceneObject* other : GetEngine().FindAllWithTag("SwitchableObstacle")) {
+    for (SceneObject* other : GetEngine().FindAllWithTag(tag::kSwitchableObstacle)) {
       if (other != &Object()) {
         other->Get<ObstacleManager>()->Switch();
       }
@@ -87,7 +89,7 @@ void ObstacleManager::OnContact(const ContactEvent& event) {
 
 void ObstacleManager::OnTriggerExit(const TriggerEvent& event) {
   // A finger still on the screen keeps a crossed weak obstacle passable (the ball is being placed).
-  if (!event.other->Object().CompareTag("Player") || !currentInvisObject ||
+  if (!event.other->Object().CompareTag(tag::kPlayer) || !currentInvisObject ||
       GetEngine().Get<Input>().PointerHeld()) {
     return;
   }
@@ -138,6 +140,43 @@ void ObstacleManager::SwitchSelfOff() {
 void ObstacleManager::SwitchObstacleExplode() {
   BodyCollider()->SetTrigger(false);
   anim->Play(turnedOn ? "ExplosionSwitchOnAnim" : "ExplosionSwitchOffAnim");
+}
+
+void ObstacleManager::BeginWin() {
+  SceneObject& root = Object();
+  if (auto* body = root.Get<Rigidbody2D>()) {
+    body->SetBodyType(BodyType::Dynamic);
+  }
+  SetIsMovingToFalse();
+  if (GetIsWeak() && root.Child(0) != nullptr) {
+    if (auto* collider = root.Child(0)->Get<Collider2D>()) {
+      collider->SetTrigger(false);
+    }
+  }
+}
+
+void ObstacleManager::Explode() {
+  SetIsSpinningToFalse();
+  if (auto* body = Object().Get<Rigidbody2D>()) {
+    body->SetVelocity({0, 0});
+  }
+  if (hasDisappeared) {
+    return;
+  }
+  Animator* animator = anim.Get();
+  if (GetIsWeak()) {
+    if (animator != nullptr) {
+      animator->Play("ExplosionAppearAnim");
+    }
+  } else if (GetIsDisappearAndNotGone()) {
+    if (animator != nullptr) {
+      animator->Play("ExplosionDisappearAnim");
+    }
+  } else if (switchObject) {
+    SwitchObstacleExplode();
+  } else if (animator != nullptr) {
+    animator->Play("ExplosionObstacleAnim");
+  }
 }
 
 void ObstacleManager::ShiftEdge(int putOnEdges) {

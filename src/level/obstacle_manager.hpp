@@ -68,6 +68,16 @@ class ObstacleManager : public Component {
   void ResetObstacles();
   // The win's explosion of a switch obstacle: its body turns solid, and the explosion matches its state.
   void SwitchObstacleExplode();
+
+  // ---- The win, in the Goal's sequence ----
+  // The ball entered the open goal: the obstacle stops travelling and its body turns dynamic, to be
+  // drawn in with the ball; a weak one still passable turns solid.
+  void BeginWin();
+  // The shockwave: the obstacle stops turning and stands still, then explodes by its kind, unless it
+  // has disappeared (nothing is left to blow up): weak and still passable "ExplosionAppearAnim",
+  // disappearing "ExplosionDisappearAnim", switch SwitchObstacleExplode, any other
+  // "ExplosionObstacleAnim".
+  void Explode();
   // Flips the switch state: on -> off makes the body passable, off -> on solid, each with its animation.
   void Switch();
   // The struck switch obstacle turns itself off.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/pref_keys.hpp"
+#include "core/tags.hpp"
 #include "level/set_up_spawn_area.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/physics/collider.hpp"
@@ -69,7 +70,7 @@ void SetUpEnvironment::SetUpObstacle(SceneObject& obstacle, int index) {
   bodyMask.frontSortingOrder = kBodyMaskBackOrder + index + 1;
 
   // A moving or disappearing obstacle leaves a mask where the ball met it instead (PlayerCollisionHandler).
-  if (!obstacle.CompareTag("MovingObstacle") && !obstacle.CompareTag("DisappearObstacle") &&
+  if (!obstacle.CompareTag(tag::kMovingObstacle) && !obstacle.CompareTag(tag::kDisappearObstacle) &&
       invisSpriteMask) {
     SceneObject& copy = Instantiate(GetEngine(), invisSpriteMask, obstacle.Position(), obstacle.Rotation(),
                                     GetEngine().Find("SpriteMasks"));

@@ -1,11 +1,13 @@
 #include "play/goal.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/pref_keys.hpp"
 #include "core/scene_fader.hpp"
 #include "core/scene_names.hpp"
+#include "core/tags.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_environment.hpp"
 #include "platform/base/gradient.hpp"
@@ -80,9 +82,7 @@ void Goal::OnStart() {
   goalParticles = goal.Child(2) != nullptr ? goal.Child(2)->Ref() : ObjectRef{};
   soundShockwave = goal.Child(3) != nullptr ? goal.Child(3)->Ref() : ObjectRef{};
   wonLevelForFirstTime = false;
-  hitGoal = false;
-  afterShock = false;
-  afterAfterShock = false;
+  winPhase = WinPhase::None;
   wonBigCoins = false;
   // Open until the first frame's check: a level with unlit stars closes it at once.
   goalIsActive = true;
@@ -95,13 +95,24 @@ void Goal::SetGoalSpriteToGreenIfOnSpawnArea() {
     ownCollider->SetEnabled(false);  // the query is for what lies under the goal
   }
   const Collider2D* below = GetEngine().Get<PhysicsWorld>().QueryPoint(Object().Position().xy());
-  if (below != nullptr && below->Object().CompareTag("SpawnArea")) {
+  if (below != nullptr && below->Object().CompareTag(tag::kSpawnArea)) {
     if (auto* sprite = Object().Get<SpriteRenderer>()) {
       sprite->color = kOnSpawnAreaColor;
     }
   }
   if (ownCollider != nullptr) {
     ownCollider->SetEnabled(true);
+  }
+}
+
+void Goal::ForEachObstacle(const std::function<void(ObstacleManager&)>& act) const {
+  if (const SetUpEnvironment* environment = obstaclesList.Get()) {
+    for (const ObjectRef& ref : environment->obstacles) {
+      SceneObject* obstacle = ref.Get();
+      if (auto* manager = obstacle != nullptr ? obstacle->Get<ObstacleManager>() : nullptr) {
+        act(*manager);
+      }
+    }
   }
 }
 
@@ -157,7 +168,7 @@ void Goal::SetGoalColor(Color color) {
 
 void Goal::OnTriggerEnter(const TriggerEvent& event) {
   // Only the ball, and only with every star lit: the goal's own flag may lag a frame behind.
-  if (!event.other->Object().CompareTag("Player") || (stars.Get() != nullptr && !stars->NoStarsLeft())) {
+  if (!event.other->Object().CompareTag(tag::kPlayer) || (stars.Get() != nullptr && !stars->NoStarsLeft())) {
     return;
   }
   StoreProgress(Level());
@@ -183,26 +194,8 @@ void Goal::OnTriggerEnter(const TriggerEvent& event) {
       collider->SetEnabled(false);  // the goal is entered once
     }
   }
-  if (const SetUpEnvironment* environment = obstaclesList.Get()) {
-    for (const ObjectRef& ref : environment->obstacles) {
-      SceneObject* obstacle = ref.Get();
-      if (obstacle == nullptr) {
-        continue;
-      }
-      if (auto* body = obstacle->Get<Rigidbody2D>()) {
-        body->SetBodyType(BodyType::Dynamic);
-      }
-      if (auto* manager = obstacle->Get<ObstacleManager>()) {
-        manager->SetIsMovingToFalse();
-        if (manager->GetIsWeak() && obstacle->Child(0) != nullptr) {
-          if (auto* collider = obstacle->Child(0)->Get<Collider2D>()) {
-            collider->SetTrigger(false);
-          }
-        }
-      }
-    }
-  }
-  hitGoal = true;
+  ForEachObstacle([](ObstacleManager& obstacle) { obstacle.BeginWin(); });
+  winPhase = WinPhase::DrawingIn;
   LoadingExplosion();
 }
 
@@ -237,17 +230,22 @@ void Goal::ApplyForces() {
   const float dt = GetEngine().DeltaTime();
   const Vec3 centre = Object().Position();
   float push = 0;  // multiplies gravityStrength in the pushes outward
-  if (hitGoal) {
-    if (PlayerHandler* handler = player.Get()) {
-      SceneObject& ball = handler->Object();
-      ball.SetPosition(MoveTowards(ball.Position(), centre, kBallPullSpeed * dt));
-    }
-  } else if (afterShock) {
-    push = kStrongPush;
-  } else if (afterAfterShock) {
-    push = kWeakPush;
-  } else {
-    return;
+  switch (winPhase) {
+    case WinPhase::DrawingIn:
+      if (PlayerHandler* handler = player.Get()) {
+        SceneObject& ball = handler->Object();
+        ball.SetPosition(MoveTowards(ball.Position(), centre, kBallPullSpeed * dt));
+      }
+      break;
+    case WinPhase::StrongPush:
+      push = kStrongPush;
+      break;
+    case WinPhase::WeakPush:
+      push = kWeakPush;
+      break;
+    case WinPhase::None:
+    case WinPhase::Pause:
+      return;
   }
   const SetUpEnvironment* environment = obstaclesList.Get();
   if (environment == nullptr) {
@@ -261,8 +259,9 @@ void Goal::ApplyForces() {
     }
     const Vec3 position = obstacle->Position();
     // In: a pull that grows with the distance; out: the same push whatever the distance.
-    const Vec3 force = hitGoal ? (centre - position) * (gravityStrength * dt)
-                               : Normalized(position - centre) * (gravityStrength * dt * push);
+    const Vec3 force = winPhase == WinPhase::DrawingIn
+                           ? (centre - position) * (gravityStrength * dt)
+                           : Normalized(position - centre) * (gravityStrength * dt * push);
     body->AddForce(force.xy());
   }
 }
@@ -276,8 +275,7 @@ Routine Goal::LoadingExplosion() {
   co_await Wait(kChargeSeconds);
   Play(GetEngine(), "Shockwave");
   SetActive(suckInParticles, false);
-  hitGoal = false;
-  afterShock = true;
+  winPhase = WinPhase::StrongPush;
   SendShockWave();
 }
 
@@ -296,42 +294,13 @@ Routine Goal::SendShockWave() {
       }
     }
   }
-  if (const SetUpEnvironment* environment = obstaclesList.Get()) {
-    for (const ObjectRef& ref : environment->obstacles) {
-      SceneObject* obstacle = ref.Get();
-      auto* manager = obstacle != nullptr ? obstacle->Get<ObstacleManager>() : nullptr;
-      if (manager == nullptr) {
-        continue;
-      }
-      manager->SetIsSpinningToFalse();
-      if (auto* body = obstacle->Get<Rigidbody2D>()) {
-        body->SetVelocity({0, 0});
-      }
-      if (manager->hasDisappeared) {
-        continue;  // already gone: nothing left to blow up
-      }
-      auto* animator = obstacle->Get<Animator>();
-      if (manager->GetIsWeak()) {
-        if (animator != nullptr) {
-          animator->Play("ExplosionAppearAnim");
-        }
-      } else if (manager->GetIsDisappearAndNotGone()) {
-        if (animator != nullptr) {
-          animator->Play("ExplosionDisappearAnim");
-        }
-      } else if (manager->switchObject) {
-        manager->SwitchObstacleExplode();
-      } else if (animator != nullptr) {
-        animator->Play("ExplosionObstacleAnim");
-      }
-    }
-  }
+  ForEachObstacle([](ObstacleManager& obstacle) { obstacle.Explode(); });
   SetActive(soundShockwave, true);
   co_await Wait(kStrongPushSeconds);
-  afterShock = false;
+  winPhase = WinPhase::Pause;
   Restart();
   co_await Wait(kPushPauseSeconds);
-  afterAfterShock = true;  // the weak push lasts until the scene changes
+  winPhase = WinPhase::WeakPush;
 }
 
 Routine Goal::Restart() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/anim/animator.hpp"
 #include "platform/base/color.hpp"
 #include "platform/data/registry.hpp"
@@ -8,6 +10,7 @@
 
 namespace ink {
 
+class ObstacleManager;
 class PlayerHandler;
 class SceneFader;
 class SetUpEnvironment;
@@ -38,10 +41,17 @@ class Goal : public Component {
   ObjectRef goalParticles;    // idle particles: white while closed, the ball's colour while open
   ObjectRef soundShockwave;   // switched on when the shockwave goes off
 
+  // The win's phases, in order; each begins where the one before ends.
+  enum class WinPhase {
+    None,        // no win yet
+    DrawingIn,   // from the entry, 2 s: the ball and the obstacles are drawn in
+    StrongPush,  // from the shockwave, 0.1 s: a strong push outward
+    Pause,       // 0.8 s without force
+    WeakPush,    // a weak push outward, until the scene changes
+  };
+
   // ---- Kept by the component ----
-  bool hitGoal = false;          // first win phase: the ball and the obstacles are drawn in
-  bool afterShock = false;       // second phase: strong push outward
-  bool afterAfterShock = false;  // last phase: weak push outward
+  WinPhase winPhase = WinPhase::None;
   bool wonBigCoins = false;
   bool wonLevelForFirstTime = false;
   Color playerColor{0, 0, 0, 0};  // the ball colour last applied by SetGoalColor
@@ -84,6 +94,8 @@ class Goal : public Component {
   void StoreProgress(int level);
   void ResetHints();
   void ApplyForces();
+  // Every obstacle of the level's list (each with its ObstacleManager), in list order.
+  void ForEachObstacle(const std::function<void(ObstacleManager&)>& act) const;
   // The level on the screen, or -1 outside a level scene.
   int Level() const;
 };

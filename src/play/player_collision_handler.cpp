@@ -5,6 +5,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/saved_progress.hpp"
+#include "core/tags.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
@@ -24,7 +25,10 @@ constexpr float kWallSplatAlpha = 0.7f;
 constexpr float kParticleLighten = 0.1f;
 constexpr double kWallHitSeconds = 0.1;
 constexpr double kBurstSeconds = 0.02;
-constexpr float kDegreesPerRadian = 57.29578f;
+// Turns the contact's direction into the ball's rotation. One bit above kRadToDeg (57.295776): the
+// rotation the ball shows after a bounce has always been made with this value, and the recorded
+// play-throughs of the levels (dumped rotations included) rest on it.
+constexpr float kBounceDegreesPerRadian = 57.29578f;
 
 // The emitter of one child of `parent`, by index; empty when either is missing.
 Ref<ParticleEmitter> EmitterOfChild(const SceneObject& parent, std::size_t index) {
@@ -62,7 +66,8 @@ void PlayerCollisionHandler::OnContact(const ContactEvent& event) {
   }
   SceneObject& ball = Object();
   const Vec3 position = ball.Position();
-  ball.SetRotation(std::atan2(event.point.y - position.y, event.point.x - position.x) * kDegreesPerRadian);
+  ball.SetRotation(std::atan2(event.point.y - position.y, event.point.x - position.x) *
+                   kBounceDegreesPerRadian);
   if (Animator* animator = anim.Get()) {
     animator->Play("BallBounceAnim");
   }
@@ -78,11 +83,11 @@ void PlayerCollisionHandler::OnContact(const ContactEvent& event) {
   SceneObject& hitObject = event.otherBody != nullptr ? event.otherBody->Object() : colliderObject;
   const std::string& bodyTag = hitObject.Tag();
   const std::string& colliderTag = colliderObject.Tag();
-  if (bodyTag == "MovingObstacle" || bodyTag == "DisappearObstacle") {
+  if (bodyTag == tag::kMovingObstacle || bodyTag == tag::kDisappearObstacle) {
     HitMovingObstacle(event, hitObject, spriteIndex);
-  } else if (colliderTag == "Obstacle" || bodyTag == "SwitchableObstacle") {
+  } else if (colliderTag == tag::kObstacle || bodyTag == tag::kSwitchableObstacle) {
     HitStaticObstacle(hitObject, spriteIndex);
-  } else if (colliderTag == "Wall" && !hasHit) {
+  } else if (colliderTag == tag::kWall && !hasHit) {
     HitWall(hitObject, spriteIndex);
   }
 }
@@ -91,7 +96,7 @@ void PlayerCollisionHandler::PrepareObstacleSplat(SceneObject& body) {
   if (AudioManager* audio = AudioManager::Instance(GetEngine())) {
     audio->PlayRndPitch("Bounce");
   }
-  wallEdits_.tag = "ColorSplat";
+  wallEdits_.tag = std::string(tag::kColorSplat);
   StartParticleCollision(obstacleParticles.Get());
   // The copy becomes a child of `body`: dividing by the body's own scale keeps it splatSize across.
   const Vec3 bodyScale = body.LocalScale();
@@ -105,7 +110,7 @@ void PlayerCollisionHandler::PrepareObstacleSplat(SceneObject& body) {
 void PlayerCollisionHandler::HitMovingObstacle(const ContactEvent& event, SceneObject& body,
                                                int spriteIndex) {
   // A disappearing obstacle is struck once: its body stops colliding at once.
-  if (body.CompareTag("DisappearObstacle")) {
+  if (body.CompareTag(tag::kDisappearObstacle)) {
     if (SceneObject* child = body.Child(0)) {
       if (auto* collider = child->Get<Collider2D>()) {
         collider->SetEnabled(false);
@@ -156,7 +161,7 @@ void PlayerCollisionHandler::HitWall(SceneObject& wall, int spriteIndex) {
   if (AudioManager* audio = AudioManager::Instance(GetEngine())) {
     audio->Play("Bounce");
   }
-  wallEdits_.tag = "WallColorSplat";
+  wallEdits_.tag = std::string(tag::kWallColorSplat);
   StartParticleCollision(wallParticles.Get());
   if (const auto* mask = wall.Get<SpriteMask>()) {
     wallEdits_.sortingOrder = mask->frontSortingOrder;

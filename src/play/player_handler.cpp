@@ -4,8 +4,10 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
+#include "core/tags.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_environment.hpp"
+#include "platform/base/constants.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
@@ -22,7 +24,6 @@
 namespace ink {
 
 namespace {
-constexpr float kSnapWindow = 2.5f;       // degrees either side of a multiple of 45
 constexpr float kSnapHoldSeconds = 1.5f;  // snapped this long while held: snapping switches off
 constexpr float kSnapReturnDegrees = 30;  // moved this far from the switch-off angle: snapping returns
 constexpr float kMinShot = 0.2f;          // world units of drag below which a release does not shoot
@@ -31,11 +32,47 @@ constexpr float kReadoutDistance = 0.3f;
 constexpr float kReadoutWidthStretch = 1.35f;
 constexpr float kCrossSeconds = 1;
 constexpr float kObstacleSplatSeconds = 3;
-
-bool Within(float value, float low, float high) {
-  return value >= low && value <= high;
-}
+// The held speed is playerSpeed over this: the speed the shot's one-step push gives the ball of mass 1.
+constexpr float kShotSpeedDivisor = static_cast<float>(1 / kFixedStepSeconds);
+static_assert(kShotSpeedDivisor == 50, "the held speed has always been playerSpeed / 50 exactly");
 }  // namespace
+
+// Each window is 2.5 degrees either side of a multiple of 45.
+const std::array<AimSnapWindow, 9> AimSnapWindow::kAll{{
+    {.low = -2.5f, .high = 2.5f, .snapped = 0, .move = Move::Horizontal},
+    {.low = 177.5f, .high = 180, .snapped = 180, .move = Move::Horizontal},
+    {.low = -180, .high = -177.5f, .snapped = 180, .move = Move::Horizontal},
+    {.low = 87.5f, .high = 92.5f, .snapped = 90, .move = Move::Vertical},
+    {.low = -92.5f, .high = -87.5f, .snapped = -90, .move = Move::Vertical},
+    {.low = 42.5f, .high = 47.5f, .snapped = 45, .move = Move::Diagonal},
+    {.low = 132.5f, .high = 137.5f, .snapped = 135, .move = Move::AntiDiagonal},
+    {.low = -47.5f, .high = -42.5f, .snapped = -45, .move = Move::AntiDiagonal},
+    {.low = -137.5f, .high = -132.5f, .snapped = -135, .move = Move::Diagonal},
+}};
+
+const AimSnapWindow* AimSnapWindow::Find(float angle) {
+  for (const AimSnapWindow& window : kAll) {
+    if (window.Holds(angle)) {
+      return &window;
+    }
+  }
+  return nullptr;
+}
+
+Vec2 AimSnapWindow::MovedEnd(Vec2 start, Vec2 end) const {
+  const Vec2 d = end - start;
+  switch (move) {
+    case Move::Horizontal:
+      return {end.x, start.y};
+    case Move::Vertical:
+      return {start.x, end.y};
+    case Move::Diagonal:
+      return start + Vec2{d.y, d.y};
+    case Move::AntiDiagonal:
+      return start + Vec2{-d.y, d.y};
+  }
+  return end;
+}
 
 void PlayerHandler::OnStart() {
   SceneObject& ball = Object();
@@ -79,6 +116,9 @@ void PlayerHandler::OnUpdate() {
   }
   if (input.PointerWentUp()) {
     Release();
+  }
+  if (input.PointerWasCancelled()) {
+    CancelAim();
   }
   HoldSpeed();
 }
@@ -157,12 +197,19 @@ void PlayerHandler::Release() {
   isCurrentlyAiming = false;
 }
 
+void PlayerHandler::CancelAim() {
+  if (isCurrentlyAiming) {
+    ActivateAimAndAngle(false);
+  }
+  isCurrentlyAiming = false;
+}
+
 void PlayerHandler::HoldSpeed() {
   Rigidbody2D* body = rb.Get();
   if (body == nullptr) {
     return;
   }
-  const float speed = playerSpeed / 50;
+  const float speed = playerSpeed / kShotSpeedDivisor;
   const Vec2 velocity = body->Velocity();
   if (velocity.Length() != speed) {
     body->SetVelocity(velocity.Normalized() * speed);
@@ -192,12 +239,12 @@ std::string_view PlayerHandler::TagAt(Vec2 worldPosition) const {
 }
 
 bool PlayerHandler::CanSpawnHere(Vec2 worldPosition) const {
-  return TagAt(worldPosition) == "SpawnArea";
+  return TagAt(worldPosition) == tag::kSpawnArea;
 }
 
 bool PlayerHandler::PressedCanvas(Vec2 worldPosition) const {
-  const std::string_view tag = TagAt(worldPosition);
-  return tag == "Menu" || tag == "HintScreen";
+  const std::string_view found = TagAt(worldPosition);
+  return found == tag::kMenu || found == tag::kHintScreen;
 }
 
 void PlayerHandler::RespawnPlayer(Vec3 position) {
@@ -215,13 +262,13 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
   if (auto* trail = Object().Get<TrailRenderer>()) {
     trail->Clear();
   }
-  for (SceneObject* splat : engine.FindAllWithTag("ColorSplat")) {
+  for (SceneObject* splat : engine.FindAllWithTag(tag::kColorSplat)) {
     if (auto* splatAnimator = splat->Get<Animator>()) {
       splatAnimator->SetEnabled(true);
     }
     engine.Destroy(*splat, kObstacleSplatSeconds);
   }
-  for (SceneObject* splat : engine.FindAllWithTag("FloorColorSplat")) {
+  for (SceneObject* splat : engine.FindAllWithTag(tag::kFloorColorSplat)) {
     engine.Destroy(*splat);
   }
   if (Stars* levelStars = stars.Get()) {
@@ -242,7 +289,8 @@ void PlayerHandler::RespawnPlayer(Vec3 position) {
 }
 
 void PlayerHandler::ShowAndEditAngle() {
-  angle = std::atan2(pos2.y - pos1.y, pos2.x - pos1.x) * 180.0f / 3.1415927f;
+  // Times 180, then over pi: times kRadToDeg would come out a bit apart for about a third of angles.
+  angle = std::atan2(pos2.y - pos1.y, pos2.x - pos1.x) * 180.0f / kPi;
   if (reverseAimIsOn) {
     angle = angle > 0 ? angle - 180 : angle + 180;
   }
@@ -259,7 +307,6 @@ void PlayerHandler::ShowAndEditAngle() {
 }
 
 void PlayerHandler::StickAngleTo45Degrees() {
-  const Vec2 d = pos2 - pos1;
   if (!lockAngles) {
     float a = std::fabs(currentAngle - angle);
     if (a > 180) {
@@ -270,37 +317,12 @@ void PlayerHandler::StickAngleTo45Degrees() {
     }
     return;
   }
-  const float w = kSnapWindow;
-  bool snapped = true;
-  if (Within(angle, -w, w)) {
-    angle = 0;
-    pos2 = {pos2.x, pos1.y};
-  } else if (Within(angle, 180 - w, 180) || Within(angle, -180, -180 + w)) {
-    angle = 180;
-    pos2 = {pos2.x, pos1.y};
-  } else if (Within(angle, 90 - w, 90 + w)) {
-    angle = 90;
-    pos2 = {pos1.x, pos2.y};
-  } else if (Within(angle, -90 - w, -90 + w)) {
-    angle = -90;
-    pos2 = {pos1.x, pos2.y};
-  } else if (Within(angle, 45 - w, 45 + w)) {
-    angle = 45;
-    pos2 = pos1 + Vec2{d.y, d.y};
-  } else if (Within(angle, 135 - w, 135 + w)) {
-    angle = 135;
-    pos2 = pos1 + Vec2{-d.y, d.y};
-  } else if (Within(angle, -45 - w, -45 + w)) {
-    angle = -45;
-    pos2 = pos1 + Vec2{-d.y, d.y};
-  } else if (Within(angle, -135 - w, -135 + w)) {
-    angle = -135;
-    pos2 = pos1 + Vec2{d.y, d.y};
+  const AimSnapWindow* window = AimSnapWindow::Find(angle);
+  angleIsLocked = window != nullptr;
+  if (window != nullptr) {
+    angle = window->snapped;
+    pos2 = window->MovedEnd(pos1, pos2);
   } else {
-    snapped = false;
-  }
-  angleIsLocked = snapped;
-  if (!snapped) {
     angleLockTime = 0;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "platform/anim/animator.hpp"
@@ -15,13 +16,39 @@ class PlayerCollisionHandler;
 class SetUpEnvironment;
 class Stars;
 
+// One window of the aim's snapping: an aim angle from `low` to `high` degrees, both inclusive, shows
+// as `snapped`, and the drag's end moves so that the drag lies exactly along the snapped line.
+struct AimSnapWindow {
+  // Where the drag's end goes, with d = end - start. Each line holds two opposite directions, so the
+  // reversed aim (the drag pointing away from the shown angle) keeps to the same line.
+  enum class Move {
+    Horizontal,    // (end.x, start.y)
+    Vertical,      // (start.x, end.y)
+    Diagonal,      // start + (d.y, d.y): the 45 / -135 degree line, keeping the drag's vertical part
+    AntiDiagonal,  // start + (-d.y, d.y): the 135 / -45 degree line, likewise
+  };
+
+  float low = 0, high = 0;  // degrees
+  float snapped = 0;        // degrees
+  Move move = Move::Horizontal;
+
+  bool Holds(float angle) const { return angle >= low && angle <= high; }
+  Vec2 MovedEnd(Vec2 start, Vec2 end) const;
+
+  // The windows in the order they are tried. Angles run over [-180, 180], so the aim to the left has
+  // a window at either end; both snap to 180. The level solver keeps its search out of them.
+  static const std::array<AimSnapWindow, 9> kAll;
+  // The first window holding `angle`, or null outside them all.
+  static const AimSnapWindow* Find(float angle);
+};
+
 // The ball ("Player", tagged "Player"): turns the primary pointer into the three acts of play.
 // - A press inside the spawn area places the ball there and restarts the attempt.
 // - A drag shows the aim dots and the angle readout; an aim within 2.5 degrees of a multiple of 45
 //   snaps to it, until it has stayed snapped for 1.5 s of holding; snapping returns once the aim
-//   has moved more than 30 degrees away from where it was switched off.
+//   has moved more than 30 degrees away from where it was switched off (windows: AimSnapWindow).
 // - The release pushes the ball along the aim; from then on the ball flies at exactly
-//   playerSpeed / 50 world units per second.
+//   playerSpeed / 50 world units per second. A press cancelled by the system ends the aim unshot.
 // Angles are degrees in (-180, 180], counter-clockwise from +x; a snapped aim to the left is +180.
 class PlayerHandler : public Component {
  public:
@@ -83,6 +110,8 @@ class PlayerHandler : public Component {
   void Press();
   void Hold();
   void Release();
+  // The system took the pointer away mid-press: the aim ends as at a release, but nothing is shot.
+  void CancelAim();
   void HoldSpeed();
   void Shoot();
   void ResetRotation();

@@ -1,5 +1,6 @@
 #include "play/star.hpp"
 
+#include "core/tags.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
 #include "platform/scene/engine.hpp"
@@ -39,7 +40,7 @@ void Star::OnStart() {
 }
 
 void Star::OnTriggerEnter(const TriggerEvent& event) {
-  if (!event.other->Object().CompareTag("Player")) {
+  if (!event.other->Object().CompareTag(tag::kPlayer)) {
     return;
   }
   if (AudioManager* audio = AudioManager::Instance(GetEngine())) {

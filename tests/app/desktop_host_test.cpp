@@ -101,6 +101,16 @@ TEST_F(DesktopHostTest, MouseAndTouchFeedOnePointerThroughTheLetterbox) {
   EXPECT_NEAR(GetInput().PointerPosition().y, 960, 3);
 }
 
+TEST_F(DesktopHostTest, LosingTheFocusCancelsAHeldPointer) {
+  Send(Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 7));
+  ASSERT_TRUE(GetInput().PointerHeld());
+  Send(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_TRUE(GetInput().PointerWasCancelled());
+  EXPECT_FALSE(GetInput().PointerHeld());
+  Send(Finger(SDL_FINGERUP, 0.5f, 0.5f, 7));
+  EXPECT_FALSE(GetInput().PointerWentUp()) << "the cancelled touch does not release";
+}
+
 TEST_F(DesktopHostTest, KeysBackgroundAndClosing) {
   Send(Key(SDLK_ESCAPE));
   EXPECT_TRUE(GetInput().KeyPressed(Key::Escape));

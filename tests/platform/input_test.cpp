@@ -13,15 +13,17 @@ struct Seen {
   bool wentDown = false;
   bool held = false;
   bool wentUp = false;
+  bool wasCancelled = false;
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
 Seen Read(const Input& input) {
-  return {input.PointerWentDown(), input.PointerHeld(), input.PointerWentUp()};
+  return {input.PointerWentDown(), input.PointerHeld(), input.PointerWentUp(), input.PointerWasCancelled()};
 }
 
 TEST(InputTest, PointerEventsAreLatchedPerFrame) {
-  // Each case: the events fed before each frame ('d' down, 'm' move, 'u' up), and what each frame sees.
+  // Each case: the events fed before each frame ('d' down, 'm' move, 'u' up, 'c' cancel), and what
+  // each frame sees.
   struct Case {
     const char* name;
     std::vector<std::string> eventsPerFrame;
@@ -39,6 +41,13 @@ TEST(InputTest, PointerEventsAreLatchedPerFrame) {
        {"d", "d", "u"},
        {{true, true, false}, {false, true, false}, {false, false, true}}},
       {"a release without a press is nothing", {"u", "m"}, {{}, {}}},
+      {"a cancel ends the hold without a release",
+       {"d", "c", ""},
+       {{true, true, false}, {false, false, false, true}, {}}},
+      {"press and cancel between two frames", {"dc", ""}, {{true, true, false, true}, {}}},
+      {"a cancel while up, or a release after a cancel, is nothing",
+       {"c", "d", "cu", "u"},
+       {{}, {true, true, false}, {false, false, false, true}, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +58,8 @@ TEST(InputTest, PointerEventsAreLatchedPerFrame) {
           input.FeedPointerDown({10, 20});
         } else if (event == 'm') {
           input.FeedPointerMove({30, 40});
+        } else if (event == 'c') {
+          input.FeedPointerCancel();
         } else {
           input.FeedPointerUp();
         }
@@ -73,6 +84,27 @@ TEST(InputTest, PositionIsTheLastFedBeforeTheFrame) {
   EXPECT_EQ(input.PointerPosition(), (Vec2{5, 6}));
   input.BeginFrame();
   EXPECT_EQ(input.PointerPosition(), (Vec2{5, 6}));
+}
+
+TEST(InputTest, StreamEventsFeedThePointer) {
+  Input input;
+  input.Feed({PointerEvent::Kind::Down, {1, 2}});
+  input.BeginFrame();
+  EXPECT_TRUE(input.PointerWentDown());
+  EXPECT_EQ(input.PointerPosition(), (Vec2{1, 2}));
+  input.Feed({PointerEvent::Kind::Move, {3, 4}});
+  input.BeginFrame();
+  EXPECT_EQ(input.PointerPosition(), (Vec2{3, 4}));
+  input.Feed({PointerEvent::Kind::Up, {5, 6}});
+  input.BeginFrame();
+  EXPECT_TRUE(input.PointerWentUp());
+  EXPECT_EQ(input.PointerPosition(), (Vec2{5, 6})) << "the release's own position";
+  input.Feed({PointerEvent::Kind::Down, {7, 8}});
+  input.Feed({PointerEvent::Kind::Cancel, {}});
+  input.BeginFrame();
+  EXPECT_TRUE(input.PointerWasCancelled());
+  EXPECT_FALSE(input.PointerWentUp());
+  EXPECT_EQ(input.PointerPosition(), (Vec2{7, 8})) << "a cancel moves nothing";
 }
 
 TEST(InputTest, KeysCountForOneFrame) {

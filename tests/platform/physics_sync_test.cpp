@@ -2,7 +2,11 @@
 // these cases change exactly one thing that a skip could miss and check the fixture follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/physics/collider.hpp"
@@ -117,6 +121,84 @@ INSTANTIATE_TEST_SUITE_P(
                          HolderOf(o).SetLocalPosition({1, 0, 0});
                        }}),
     [](const ::testing::TestParamInfo<FieldWriteCase>& info) { return info.param.name; });
+
+// A resting collider's surface changed by a direct write must reach Box2D, though nothing else about
+// the collider changed: a ball then meets it exactly as it meets one built with that surface, and
+// unlike one left as it was.
+struct SurfaceWriteCase {
+  std::string name;
+  std::function<void(Collider2D&)> change;
+
+  friend void PrintTo(const SurfaceWriteCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SurfaceWriteTest : public PhysicsSyncTest, public ::testing::WithParamInterface<SurfaceWriteCase> {
+ protected:
+  // A lane at `x`: a floor (top at y = -0.5) with a surface that every case changes in a way that
+  // shows in the bounce, and a ball of the default surface gliding down onto it at 10 degrees and
+  // 4 units/s (a normal speed of 0.69). Box2D mixes the pair's friction to 0, its restitution to 0.5
+  // and its restitutionThreshold to 0.
+  struct Lane {
+    Collider2D& floor;
+    SceneObject& ball;
+  };
+  Lane MakeLane(float x, const std::function<void(Collider2D&)>& change) {
+    auto floor = engine.NewObject("Floor");
+    floor->SetLocalPosition({x, -1, 0});
+    auto& surface = floor->Add<BoxCollider2D>();
+    surface.size = {14, 1};
+    surface.material = {.friction = 0, .restitution = 0.5f, .restitutionThreshold = 0};
+    if (change) {
+      change(surface);
+    }
+    engine.Attach(std::move(floor));
+
+    auto ball = engine.NewObject("Ball");
+    ball->SetLocalPosition({x - 3, 0.5f, 0});
+    auto& body = ball->Add<Rigidbody2D>();
+    body.isBullet = true;
+    body.gravityScale = 0;
+    const float angle = 10 * kDegToRad;
+    body.SetVelocity(Vec2{std::cos(angle), -std::sin(angle)} * 4);
+    ball->Add<CircleCollider2D>().radius = 0.25f;
+    return {surface, engine.Attach(std::move(ball))};
+  }
+  // Where the lane's ball is and how it moves, relative to the lane.
+  static std::array<float, 4> Outcome(const Lane& lane) {
+    const Vec3 at = lane.ball.Position() - lane.floor.Object().Position();
+    const Vec2 v = lane.ball.Get<Rigidbody2D>()->Velocity();
+    return {at.x, at.y, v.x, v.y};
+  }
+};
+
+TEST_P(SurfaceWriteTest, ChangeWrittenToAColliderAtRestActsAsIfItWasBuiltWithIt) {
+  const Lane changed = MakeLane(-20, nullptr);
+  const Lane built = MakeLane(0, GetParam().change);
+  const Lane untouched = MakeLane(20, nullptr);
+  Frames(2);  // every fixture built; the balls are still a second away from their floors
+  GetParam().change(changed.floor);
+  Frames(120);
+
+  const std::array<float, 4> expected = Outcome(built);
+  const std::array<float, 4> seen = Outcome(changed);
+  const std::array<float, 4> before = Outcome(untouched);
+  float difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(seen[i], expected[i], 1e-4f) << "component " << i;
+    difference = std::max(difference, std::abs(before[i] - expected[i]));
+  }
+  EXPECT_GT(difference, 0.05f) << "the change must show in the bounce for the case to mean anything";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, SurfaceWriteTest,
+    ::testing::Values(
+        SurfaceWriteCase{"friction", [](Collider2D& c) { c.material.friction = 1; }},
+        SurfaceWriteCase{"restitution", [](Collider2D& c) { c.material.restitution = 1; }},
+        // Mixed by the lower value with the ball's 1: the glide's normal speed no longer bounces.
+        SurfaceWriteCase{"restitution_threshold", [](Collider2D& c) { c.material.restitutionThreshold = 1; }},
+        SurfaceWriteCase{"trigger", [](Collider2D& c) { c.isTrigger = true; }}),
+    [](const ::testing::TestParamInfo<SurfaceWriteCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace ink

@@ -62,9 +62,9 @@ class PhysicsTest : public ::testing::Test, public test::EngineFixture {
     body.SetVelocity(velocity);
     auto& collider = object->Add<CircleCollider2D>();
     collider.radius = 0.25f;
-    collider.restitution = 1;
-    collider.friction = 0;
-    collider.restitutionThreshold = 0;
+    collider.material.restitution = 1;
+    collider.material.friction = 0;
+    collider.material.restitutionThreshold = 0;
     object->Add<EventRecorder>();
     return engine.Attach(std::move(object));
   }
@@ -169,7 +169,7 @@ TEST_P(ShallowBounceTest, ThresholdDecidesWhetherAShallowBounceKeepsItsSpeed) {
   MakeBox("Floor", {0, -1}, {40, 1});  // top at y = -0.5
   const float angle = 10 * kDegToRad;  // normal speed 0.69, below Box2D's default threshold of 1
   SceneObject& ball = MakeBall({0, 0}, Vec2{std::cos(angle), -std::sin(angle)} * 4);
-  ball.Get<CircleCollider2D>()->restitutionThreshold = GetParam().restitutionThreshold;
+  ball.Get<CircleCollider2D>()->material.restitutionThreshold = GetParam().restitutionThreshold;
 
   Seconds(1);
   ASSERT_EQ(Events(ball).lines, (Lines{"contact Floor"}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_values.hpp"
+#include "platform/input/input.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
@@ -161,6 +162,25 @@ TEST_F(BallAimTest, ShortOrMotionlessDragsPlaceTheBallWithoutShooting) {
   EXPECT_EQ(Velocity(), (Vec2{0, 0}));
   EXPECT_FALSE(game.Object("/Player/AimOfBoxes").IsActiveInHierarchy());
   EXPECT_FALSE(game.Object("/AngleCanvas").IsActiveInHierarchy());
+}
+
+TEST_F(BallAimTest, APressCancelledByTheSystemEndsTheAimWithoutAShot) {
+  ASSERT_TRUE(game.Run(kPlace + MoveAt(kSpawn, 30)));
+  ASSERT_TRUE(game.Object("/Player/AimOfBoxes").IsActiveInHierarchy());
+  game.GetEngine().Get<Input>().Feed({PointerEvent::Kind::Cancel, {}});
+  ASSERT_TRUE(game.Run("frames 2"));
+  EXPECT_FALSE(Player().isCurrentlyAiming);
+  EXPECT_FALSE(game.Object("/Player/AimOfBoxes").IsActiveInHierarchy());
+  EXPECT_FALSE(game.Object("/AngleCanvas").IsActiveInHierarchy());
+  // The finger that was taken away lifts later: that is no release either.
+  ASSERT_TRUE(game.Run("release\nframes 30"));
+  EXPECT_EQ(Velocity(), (Vec2{0, 0}));
+  for (const TraceRecord& record : game.Events("sound")) {
+    EXPECT_NE(record["name"], "Shoot");
+  }
+  // The next aim plays as ever (pressed beside the ball, which still sits where it was placed).
+  ASSERT_TRUE(game.Run("press 0.5 -3.2\nframes 1\n" + MoveAt({0.5f, -3.2f}, 30) + "release\nframes 2"));
+  EXPECT_NEAR(Velocity().Length(), 4.0f, 1e-5f);
 }
 
 TEST_F(BallAimTest, AimDotsRunFromTheBallToTheTipAndTheReadoutSitsBehind) {

@@ -83,10 +83,10 @@ class GoalTest : public ::testing::Test {
   double EnterGoal() {
     const Vec2 goal = game_->Object("/Goal").Position().xy();
     Launch(Ball(), {goal.x, goal.y - 0.8f}, {0, kBallSpeed});
-    for (int frame = 0; frame < 60 && !TheGoal().hitGoal; ++frame) {
+    for (int frame = 0; frame < 60 && TheGoal().winPhase != Goal::WinPhase::DrawingIn; ++frame) {
       EXPECT_TRUE(game_->Run("frames 1"));
     }
-    EXPECT_TRUE(TheGoal().hitGoal) << "the ball did not win";
+    EXPECT_EQ(TheGoal().winPhase, Goal::WinPhase::DrawingIn) << "the ball did not win";
     return GetEngine().Time();
   }
   // Runs frames until `done` holds (at most `seconds`); the game time of that frame, or -1.
@@ -288,7 +288,7 @@ TEST_F(GoalTest, AClosedGoalStaysWhiteAndTakesTheBallsColourJustAfterTheLastStar
 TEST_F(GoalTest, TheGoalIgnoresTheBallWhileAStarIsUnlitAndAnythingButTheBall) {
   Load(1, {.stars = std::vector<std::string>{StarEntry("Star0", {-1.5f, 0})}, .goal = Vec2{1.5f, 0}});
   EXPECT_TRUE(Game().FlyUpThrough(Ball(), {1.5f, 0}));
-  EXPECT_FALSE(TheGoal().hitGoal);
+  EXPECT_NE(TheGoal().winPhase, Goal::WinPhase::DrawingIn);
   EXPECT_TRUE(Ball().Get<CircleCollider2D>()->IsEnabled());
   EXPECT_EQ(Ball().Get<Rigidbody2D>()->Velocity(), (Vec2{0, kBallSpeed})) << "it flies on through";
   EXPECT_EQ(Pref("LevelReached"), -1);
@@ -300,7 +300,7 @@ TEST_F(GoalTest, TheGoalIgnoresTheBallWhileAStarIsUnlitAndAnythingButTheBall) {
   other.Add<Rigidbody2D>().gravityScale = 0;
   other.Add<CircleCollider2D>().radius = 0.2f;
   EXPECT_TRUE(Game().FlyUpThrough(other, {1.5f, 0}));
-  EXPECT_FALSE(TheGoal().hitGoal);
+  EXPECT_NE(TheGoal().winPhase, Goal::WinPhase::DrawingIn);
   // The ball comes back and wins.
   EnterGoal();
   EXPECT_EQ(Pref("LevelReached"), 2);
@@ -391,14 +391,14 @@ TEST_F(GoalTest, TheWinRunsOnItsTimeline) {
   const float expectedPull = 0.2f * toGoal.Length() * static_cast<float>(pulled) * 0.02f;
   EXPECT_NEAR(body.Velocity().x, expectedPull, 0.05f * expectedPull);
   EXPECT_NEAR(body.Velocity().y, 0, 1e-4f);
-  EXPECT_TRUE(win.hitGoal);
-  EXPECT_FALSE(win.afterShock);
+  EXPECT_EQ(win.winPhase, Goal::WinPhase::DrawingIn);
+  EXPECT_NE(win.winPhase, Goal::WinPhase::StrongPush);
 
   // The shockwave.
-  const double shock = RunUntil([&] { return win.afterShock; }, 1);
+  const double shock = RunUntil([&] { return win.winPhase == Goal::WinPhase::StrongPush; }, 1);
   EXPECT_GE(shock - entry, 2 - 1e-6);
   EXPECT_LE(shock - entry, 2 + kSlack);
-  EXPECT_FALSE(win.hitGoal);
+  EXPECT_NE(win.winPhase, Goal::WinPhase::DrawingIn);
   ASSERT_EQ(SoundTimes("Shockwave").size(), 1u);
   EXPECT_NEAR(SoundTimes("Shockwave")[0], shock, 1e-6);
   EXPECT_TRUE(IsActive("/Goal/Shockwave"));
@@ -408,7 +408,7 @@ TEST_F(GoalTest, TheWinRunsOnItsTimeline) {
   EXPECT_EQ(vibrations[0]["ms"], 15);
   EXPECT_NEAR(vibrations[0]["t"].get<double>(), shock, 1e-6);
 
-  const double shockEnd = RunUntil([&] { return !win.afterShock; }, 1);
+  const double shockEnd = RunUntil([&] { return win.winPhase != Goal::WinPhase::StrongPush; }, 1);
   EXPECT_NEAR(shockEnd - shock, 0.1, kSlack);
   // The strong push: u x gravityStrength x frame time x 350 for 0.1 s, from a standstill (the last
   // frame's force acts in the next step).
@@ -417,9 +417,9 @@ TEST_F(GoalTest, TheWinRunsOnItsTimeline) {
   EXPECT_NEAR(pushed, 0.2f * 350 * 0.1f * 0.02f, 0.005f) << "pushed away from the goal";
   ASSERT_TRUE(Game().Run("wait 0.4"));
   EXPECT_NEAR(-body.Velocity().x, pushed, 1e-4f) << "no force between the pushes";
-  EXPECT_FALSE(win.afterAfterShock);
+  EXPECT_NE(win.winPhase, Goal::WinPhase::WeakPush);
 
-  const double weak = RunUntil([&] { return win.afterAfterShock; }, 1);
+  const double weak = RunUntil([&] { return win.winPhase == Goal::WinPhase::WeakPush; }, 1);
   EXPECT_NEAR(weak - shockEnd, 0.8, kSlack);
   ASSERT_TRUE(Game().Run("wait 0.5"));
   EXPECT_GT(-body.Velocity().x, pushed + 0.2f * 30 * 0.4f * 0.02f) << "the weak push goes on";

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/base/constants.hpp"
+
 namespace ink {
 
 // 2D and 3D vectors of floats in world units (x right, y up) unless a caller says otherwise.
@@ -61,10 +63,6 @@ inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxDistance) {
   }
   return from + d * (maxDistance / len);
 }
-
-constexpr float kPi = 3.1415927f;
-constexpr float kDegToRad = kPi / 180.0f;
-constexpr float kRadToDeg = 180.0f / kPi;
 
 // Rotates v by `degrees` counter-clockwise about the screen axis.
 inline Vec2 Rotate(Vec2 v, float degrees) {

@@ -172,6 +172,18 @@ class ComponentType {
                        }};
     return *this;
   }
+  // A member of a member struct, under a key of its own in the component's fields:
+  //   .Field("friction", &Collider2D::material, &ColliderMaterial::friction)
+  template <class C, class S, class M>
+  ComponentType& Field(std::string key, S C::*outer, M S::*inner) {
+    fields_.push_back({std::move(key),
+                       [](const Json& v, CheckContext& ctx) { return FieldCodec<M>::Check(v, ctx); },
+                       [outer, inner](Component& c, const Json& v, LinkContext& link) {
+                         FieldCodec<M>::Read(v, (static_cast<C&>(c).*outer).*inner, link);
+                       },
+                       std::nullopt});
+    return *this;
+  }
   template <class C>
   ComponentType& Handler(std::string name, void (C::*op)()) {
     handlers_.push_back({std::move(name), false, [op](Component& c, int) { (static_cast<C&>(c).*op)(); }});

@@ -47,9 +47,9 @@ ComponentType DescribeCollider(std::string name) {
   return ComponentType::Of<T>(std::move(name))
       .Field("isTrigger", &Collider2D::isTrigger)
       .Field("offset", &Collider2D::offset)
-      .Field("friction", &Collider2D::friction)
-      .Field("restitution", &Collider2D::restitution)
-      .Field("restitutionThreshold", &Collider2D::restitutionThreshold);
+      .Field("friction", &Collider2D::material, &ColliderMaterial::friction)
+      .Field("restitution", &Collider2D::material, &ColliderMaterial::restitution)
+      .Field("restitutionThreshold", &Collider2D::material, &ColliderMaterial::restitutionThreshold);
 }
 
 }  // namespace
@@ -188,18 +188,13 @@ void Collider2D::Refresh() {
         def.shape = &polygon;
       }
       def.density = 1;  // spreads the body's mass by area; Rigidbody2D::ApplyMass sets the total
-      def.friction = friction;
-      def.restitution = restitution;
-      def.restitutionThreshold = restitutionThreshold;
+      def.friction = material.friction;
+      def.restitution = material.restitution;
+      def.restitutionThreshold = material.restitutionThreshold;
       def.isSensor = isTrigger;
       def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
       fixture_ = body->CreateFixture(&def);
-      built_ = {.body = body,
-                .shape = shape,
-                .isTrigger = isTrigger,
-                .friction = friction,
-                .restitution = restitution,
-                .restitutionThreshold = restitutionThreshold};
+      built_ = {.body = body, .shape = shape, .isTrigger = isTrigger, .material = material};
       if (Rigidbody2D* owner = OwnerOf(body)) {
         owner->ApplyMass();
       }
@@ -215,9 +210,7 @@ void Collider2D::Refresh() {
   synced_.offset = offset;
   ReadShapeFields(synced_.shape);
   synced_.isTrigger = isTrigger;
-  synced_.friction = friction;
-  synced_.restitution = restitution;
-  synced_.restitutionThreshold = restitutionThreshold;
+  synced_.material = material;
 }
 
 void Collider2D::SyncBeforeStep() {
@@ -226,8 +219,7 @@ void Collider2D::SyncBeforeStep() {
   const bool isUnchanged = synced_.bodyGeneration == GetEngine().Get<PhysicsWorld>().BodyGeneration() &&
                            synced_.placement.Matches(Object()) && synced_.offset == offset &&
                            synced_.shape == shape && synced_.isTrigger == isTrigger &&
-                           synced_.friction == friction && synced_.restitution == restitution &&
-                           synced_.restitutionThreshold == restitutionThreshold;
+                           synced_.material == material;
   if (!isUnchanged) {
     Refresh();
   }
@@ -244,8 +236,7 @@ bool ColliderShape::IsBuildable() const {
 
 bool Collider2D::MatchesBuilt(const b2Body* body, const ColliderShape& shape) const {
   return body == built_.body && shape.IsNear(built_.shape, kShapeTolerance) &&
-         isTrigger == built_.isTrigger && friction == built_.friction && restitution == built_.restitution &&
-         restitutionThreshold == built_.restitutionThreshold;
+         isTrigger == built_.isTrigger && material == built_.material;
 }
 
 void Collider2D::DestroyFixture() {

@@ -18,6 +18,20 @@ namespace ink {
 
 class Rigidbody2D;
 
+// How a collider's surface meets another: what its Box2D fixture is built with besides the shape.
+// Box2D mixes a touching pair's values: friction by the square root of the product, restitution by
+// the larger, restitutionThreshold by the smaller. Density is not among them: a body's fixtures all
+// have density 1, and Rigidbody2D::mass sets the total.
+struct ColliderMaterial {
+  float friction = 0.4f;
+  float restitution = 0;
+  // Approach speeds (world units/s) below this do not bounce. A fast ball sets 0 to keep every bounce
+  // elastic.
+  float restitutionThreshold = 1;
+
+  friend bool operator==(const ColliderMaterial&, const ColliderMaterial&) = default;
+};
+
 // A collider's outline in some space (a body's frame or the world), after offset, scale and rotation.
 struct ColliderShape {
   static constexpr int kMaxPoints = 8;  // Box2D's polygon limit
@@ -45,16 +59,15 @@ struct ColliderShape {
 //
 // The collider takes part while it is active and enabled (Component::SetEnabled): a disabled one
 // neither collides nor is found by PhysicsWorld::QueryPoint. The setters act at once; fields written
-// directly take effect before the next physics step.
+// directly (the material's members included) take effect before the next physics step.
+//
+// The trigger flag is kept apart from the material: it decides whether the collider collides at all,
+// and a switch between solid and trigger ends the collider's contacts where a new material keeps them.
 class Collider2D : public Component {
  public:
   bool isTrigger = false;
-  Vec2 offset;  // local units
-  float friction = 0.4f;
-  float restitution = 0;
-  // Approach speeds (world units/s) below this do not bounce. Box2D mixes a pair by the lower value,
-  // so a fast ball sets 0 to keep every bounce elastic.
-  float restitutionThreshold = 1;
+  Vec2 offset;                // local units
+  ColliderMaterial material;  // read from the data under its members' own keys ("friction", ...)
 
   bool IsTrigger() const { return isTrigger; }
   void SetTrigger(bool trigger);
@@ -91,7 +104,7 @@ class Collider2D : public Component {
     const b2Body* body = nullptr;
     ColliderShape shape;
     bool isTrigger = false;
-    float friction = 0, restitution = 0, restitutionThreshold = 0;
+    ColliderMaterial material;
   };
 
   // What the last refresh read. While all of it still holds, a refresh would find its fixture
@@ -103,7 +116,7 @@ class Collider2D : public Component {
     Vec2 offset;
     ShapeFields shape;
     bool isTrigger = false;
-    float friction = 0, restitution = 0, restitutionThreshold = 0;
+    ColliderMaterial material;
   };
 
   // Step 1 of PhysicsWorld's step: a Refresh, unless nothing it reads has changed since the last.

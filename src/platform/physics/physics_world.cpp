@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/constants.hpp"
 #include "platform/physics/box2d_convert.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_events.hpp"
@@ -90,7 +91,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   const b2Body* keepingBody = nullptr;
   std::uint64_t bodyGeneration = 1;  // a collider's 0 means "never synced"
   double accumulator = 0;
-  double stepSeconds = 0.02;
+  double stepSeconds = kFixedStepSeconds;
   double clock = 0;  // simulated seconds: the steps run so far
   std::int64_t stepCount = 0;
 };

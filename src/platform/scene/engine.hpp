@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/constants.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/base/trace_sink.hpp"
@@ -46,8 +47,8 @@ enum class FrameStage {
 
 struct EngineDef {
   ScreenSize screen;
-  double fixedStep = 0.02;   // seconds of game time per physics step
-  int maxStepsPerFrame = 8;  // a stalled frame runs at most this many steps; the rest is dropped
+  double fixedStep = kFixedStepSeconds;  // seconds of game time per physics step
+  int maxStepsPerFrame = 8;              // a stalled frame runs at most this many steps; the rest is dropped
   std::uint64_t randomSeed = 1;
 };
 

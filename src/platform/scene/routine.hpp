@@ -6,14 +6,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/constants.hpp"
+
 namespace ink {
 
 class Component;
 class Scheduler;
-
-// Game time is a sum of frame times; a moment counts as reached within this many seconds of it, so
-// that 30 frames of 1/60 s (0.49999999999999994 in double) make half a second.
-inline constexpr double kTimeEpsilon = 1e-5;
 
 // A timed sequence: a coroutine member function of a Component that returns Routine.
 //
