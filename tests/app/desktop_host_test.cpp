@@ -13,9 +13,15 @@
 
 #include "platform/input/input.hpp"
 #include "support/files.hpp"
+#include "support/sdl_events.hpp"
 
 namespace ink {
 namespace {
+
+using support::Finger;
+using support::Key;
+using support::Mouse;
+using support::Window;
 
 class DesktopHostTest : public ::testing::Test {
  protected:
@@ -40,34 +46,6 @@ class DesktopHostTest : public ::testing::Test {
     GetInput().BeginFrame();
     return goesOn;
   }
-  static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x, e.motion.y = y, e.motion.which = which;
-    } else {
-      e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT, e.button.which = which;
-    }
-    return e;
-  }
-  static SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID id) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.x = x, e.tfinger.y = y, e.tfinger.fingerId = id;
-    return e;
-  }
-  static SDL_Event Key(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    return e;
-  }
-  static SDL_Event Window(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    return e;
-  }
 
   support::ScratchDir dir_{"desktop"};
   std::unique_ptr<DesktopHost> host_;
@@ -88,7 +66,7 @@ TEST_F(DesktopHostTest, MouseAndTouchFeedOnePointerThroughTheLetterbox) {
   EXPECT_TRUE(GetInput().PointerWentUp());
 
   // The mouse events SDL makes from a touch are left out: the finger events are the touch.
-  Send(Mouse(SDL_MOUSEBUTTONDOWN, 200, 240, SDL_TOUCH_MOUSEID));
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 200, 240, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
   EXPECT_FALSE(GetInput().PointerWentDown());
   Send(Finger(SDL_FINGERDOWN, 0.5f, 0.25f, 7));
   EXPECT_TRUE(GetInput().PointerWentDown());

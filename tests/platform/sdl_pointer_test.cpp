@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/sdl_events.hpp"
+
 namespace ink {
 
 void PrintTo(const PointerEvent& event, std::ostream* out) {
@@ -20,33 +22,10 @@ namespace {
 
 constexpr Vec2 kWindow{400, 480};
 
-SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = x, e.motion.y = y, e.motion.which = which;
-  } else {
-    e.button.x = x, e.button.y = y, e.button.button = button, e.button.which = which;
-  }
-  return e;
-}
-SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID id) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.x = x, e.tfinger.y = y, e.tfinger.fingerId = id;
-  return e;
-}
-SDL_Event Window(Uint8 what) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = what;
-  return e;
-}
-SDL_Event App(Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  return e;
-}
+using support::App;
+using support::Finger;
+using support::Mouse;
+using support::Window;
 
 using Kind = PointerEvent::Kind;
 const std::optional<PointerEvent> kNone;
