@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/base/constants.hpp"
+
 namespace ink {
 
 Engine::Engine(const EngineDef& def) : def_(def), random_(def.randomSeed) {
@@ -305,7 +307,7 @@ void Engine::RunDestroys() {
     if (!d.object) {
       return true;
     }
-    if (d.time <= time_ + 1e-5) {
+    if (d.time <= time_ + kTimeEpsilon) {
       removeNow_.push_back(d.object);
       return true;
     }
