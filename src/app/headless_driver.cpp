@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "app/object_dump.hpp"
@@ -61,8 +62,13 @@ std::string Describe(const std::variant<std::monostate, int, std::string>& value
 // Runs one command against the session; throws CommandFailure (and whatever a frame throws).
 class CommandRunner {
  public:
-  CommandRunner(GameSession& session, TraceWriter& trace, OffscreenView* view, const std::string& viewFailure)
-      : session_(session), trace_(trace), view_(view), viewFailure_(viewFailure) {}
+  CommandRunner(GameSession& session, TraceWriter& trace, OffscreenView* view, const std::string& viewFailure,
+                std::int64_t& pointerFrame)
+      : session_(session),
+        trace_(trace),
+        view_(view),
+        viewFailure_(viewFailure),
+        pointerFrame_(pointerFrame) {}
 
   void operator()(const command::Frames& c) {
     for (int i = 0; i < c.count; ++i) {
@@ -77,13 +83,19 @@ class CommandRunner {
     }
   }
   void operator()(const command::PointerDown& c) {
+    StartPointerEvent();
     Input().FeedPointerDown(c.isPixels ? c.position : ToPixels(c.position));
   }
   void operator()(const command::PointerMove& c) {
+    StartPointerEvent();
     Input().FeedPointerMove(c.isPixels ? c.position : ToPixels(c.position));
   }
-  void operator()(const command::PointerUp&) { Input().FeedPointerUp(); }
+  void operator()(const command::PointerUp&) {
+    StartPointerEvent();
+    Input().FeedPointerUp();
+  }
   void operator()(const command::Click& c) {
+    StartPointerEvent();
     const SceneObject& object = Find(c.path);
     const auto* rect = object.Get<RectTransform>();
     if (rect == nullptr) {
@@ -197,6 +209,17 @@ class CommandRunner {
   ink::Engine& Engine() { return session_.GetEngine(); }
   ink::Input& Input() { return Engine().Get<ink::Input>(); }
 
+  // Input latches the pointer once a frame, so two pointer events fed between the same two frames
+  // would reach the game as one (a press, a drag and a release: the ball placed at the drag's end,
+  // never aimed or shot). A pointer command that follows another with no frame between therefore
+  // runs one frame first, as though "frames 1" stood between them.
+  void StartPointerEvent() {
+    if (pointerFrame_ == Engine().FrameCount()) {
+      session_.Frame();
+    }
+    pointerFrame_ = Engine().FrameCount();
+  }
+
   const SceneObject& Find(const std::string& path) {
     const SceneObject* object = Engine().FindPath(path);
     if (object == nullptr) {
@@ -226,6 +249,7 @@ class CommandRunner {
   TraceWriter& trace_;
   OffscreenView* view_;
   const std::string& viewFailure_;
+  std::int64_t& pointerFrame_;  // the frame count when the last pointer event was fed
 };
 
 bool HasScreenshot(const Script& script) {
@@ -309,7 +333,7 @@ RunResult HeadlessDriver::Run(const Script& script) {
   if (HasScreenshot(script)) {
     MakeView();
   }
-  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_);
+  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_, pointerFrame_);
   for (const ScriptCommand& command : script.commands) {
     const std::string where = script.Where(command) + command.label + ": ";
     try {

@@ -30,6 +30,13 @@
 //   screenshot FILE               a PNG of the current frame (drawn through an offscreen GL context,
 //                                 made once for a script that has this command)
 //
+// Pointer commands (press, move, release, their -px forms and click) each reach the game on a frame
+// of their own. Input is latched once a frame, so events fed between the same two frames would merge
+// (a press, a move and a release on one frame place the ball at the move's end and never shoot);
+// instead, a pointer command that follows another with no frame between (none ran since, not even
+// across runs of one driver) runs one frame first, as though "frames 1" stood before it. Scripts
+// that already put frames between their pointer commands run exactly as written.
+//
 // Object paths are full scene paths starting with "/" ("/Canvas/Menu/Play"). A SELECTOR is a path,
 // PATH/* (the object's children; "/*" the scene's roots) or tag:TAG (every active object with that tag).
 //
