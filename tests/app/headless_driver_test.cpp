@@ -105,6 +105,23 @@ TEST_F(HeadlessDriverTest, ClickPressesAndReleasesOnTheButtonsCentre) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(HeadlessDriverTest, ClickFindsItsButtonByAnySelectorOfOneObject) {
+  HeadlessDriver driver(Options());
+  RunOk(driver, "frames 1");
+  auto* button = driver.GetEngine().FindPath("/Canvas/Play")->Get<Button>();
+  int clicks = 0;
+  const HandlerInfo countClicks{"Count", false, [&](Component&, int) { ++clicks; }};
+  button->onClick.push_back({button->Object().GetRef<Component>(), &countClicks, 0});
+
+  // tag:Button selects only the active one of the two buttons.
+  RunOk(driver, "click name:Play\nclick tag:Button\nclick /Canvas/Play");
+  EXPECT_EQ(clicks, 3);
+  const RunResult result = driver.Run("frames 1\nclick /Canvas/*", "t.script");
+  EXPECT_EQ(result.message,
+            "t.script:2: click: /Canvas/* selects 2 objects, not one: /Canvas/Play, /Canvas/Hidden");
+  EXPECT_EQ(clicks, 3);
+}
+
 // What the game reads of the pointer in one frame: "down X,Y", "held X,Y", "up X,Y" (pixels), both
 // edges as "down+up X,Y", "-" when the pointer is idle.
 std::string PointerState(const Input& input) {
