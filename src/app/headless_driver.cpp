@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "app/object_dump.hpp"
@@ -61,8 +62,13 @@ std::string Describe(const std::variant<std::monostate, int, std::string>& value
 // Runs one command against the session; throws CommandFailure (and whatever a frame throws).
 class CommandRunner {
  public:
-  CommandRunner(GameSession& session, TraceWriter& trace, OffscreenView* view, const std::string& viewFailure)
-      : session_(session), trace_(trace), view_(view), viewFailure_(viewFailure) {}
+  CommandRunner(GameSession& session, TraceWriter& trace, OffscreenView* view, const std::string& viewFailure,
+                std::int64_t& pointerFrame)
+      : session_(session),
+        trace_(trace),
+        view_(view),
+        viewFailure_(viewFailure),
+        pointerFrame_(pointerFrame) {}
 
   void operator()(const command::Frames& c) {
     for (int i = 0; i < c.count; ++i) {
@@ -77,17 +83,23 @@ class CommandRunner {
     }
   }
   void operator()(const command::PointerDown& c) {
+    StartPointerEvent();
     Input().FeedPointerDown(c.isPixels ? c.position : ToPixels(c.position));
   }
   void operator()(const command::PointerMove& c) {
+    StartPointerEvent();
     Input().FeedPointerMove(c.isPixels ? c.position : ToPixels(c.position));
   }
-  void operator()(const command::PointerUp&) { Input().FeedPointerUp(); }
+  void operator()(const command::PointerUp&) {
+    StartPointerEvent();
+    Input().FeedPointerUp();
+  }
   void operator()(const command::Click& c) {
-    const SceneObject& object = Find(c.path);
+    StartPointerEvent();
+    const SceneObject& object = One(c.selector);
     const auto* rect = object.Get<RectTransform>();
     if (rect == nullptr) {
-      throw CommandFailure(c.path + " has no RectTransform to click");
+      throw CommandFailure(Named(c.selector, object) + " has no RectTransform to click");
     }
     Input().FeedPointerDown(ToPixels(rect->WorldCenter()));
     session_.Frame();
@@ -127,46 +139,61 @@ class CommandRunner {
     }
   }
   void operator()(const command::ExpectActive& c) {
-    const bool isActive = Find(c.path).IsActiveInHierarchy();
+    const SceneObject& object = One(c.selector);
+    const bool isActive = object.IsActiveInHierarchy();
     if (isActive != c.isActive) {
       const auto name = [](bool active) { return active ? "active" : "inactive"; };
-      throw CommandFailure(c.path + ": expected " + name(c.isActive) + ", found " + name(isActive));
+      throw CommandFailure(Named(c.selector, object) + ": expected " + name(c.isActive) + ", found " +
+                           name(isActive));
     }
   }
   void operator()(const command::ExpectExists& c) {
-    const bool exists = Engine().FindPath(c.path) != nullptr;
-    if (exists != c.exists) {
-      throw CommandFailure(c.exists ? "expected an object at " + c.path + ", found none"
-                                    : "expected no object at " + c.path + ", found one");
+    const std::vector<SceneObject*> objects = SelectObjects(Engine(), c.selector);
+    const bool isPath = c.selector.kind == ObjectSelector::Kind::Path;
+    if (c.exists && objects.empty()) {
+      throw CommandFailure(isPath ? "expected an object at " + c.selector.value + ", found none"
+                                  : "expected " + c.selector.Text() + " to select an object, found none");
+    }
+    if (c.exists && objects.size() > 1) {
+      throw CommandFailure(NotOne(c.selector, objects));
+    }
+    if (!c.exists && !objects.empty()) {
+      throw CommandFailure(isPath ? "expected no object at " + c.selector.value + ", found one"
+                                  : "expected " + c.selector.Text() + " to select no object, found " +
+                                        PathList(objects));
     }
   }
   void operator()(const command::ExpectText& c) {
-    const auto* text = Find(c.path).Get<Text>();
+    const SceneObject& object = One(c.selector);
+    const auto* text = object.Get<Text>();
     if (text == nullptr) {
-      throw CommandFailure(c.path + " has no Text");
+      throw CommandFailure(Named(c.selector, object) + " has no Text");
     }
     if (text->GetText() != c.text) {
-      throw CommandFailure(c.path + ": expected " + Quoted(c.text) + ", found " + Quoted(text->GetText()));
+      throw CommandFailure(Named(c.selector, object) + ": expected " + Quoted(c.text) + ", found " +
+                           Quoted(text->GetText()));
     }
   }
   void operator()(const command::ExpectPosition& c) {
-    const Vec2 position = Find(c.path).Position().xy();
+    const SceneObject& object = One(c.selector);
+    const Vec2 position = object.Position().xy();
     if (!(std::abs(position.x - c.position.x) <= c.tolerance &&
           std::abs(position.y - c.position.y) <= c.tolerance)) {
-      throw CommandFailure(c.path + ": expected (" + Number(c.position.x) + ", " + Number(c.position.y) +
-                           ") within " + Number(c.tolerance) + ", found (" + Number(position.x) + ", " +
-                           Number(position.y) + ")");
+      throw CommandFailure(Named(c.selector, object) + ": expected (" + Number(c.position.x) + ", " +
+                           Number(c.position.y) + ") within " + Number(c.tolerance) + ", found (" +
+                           Number(position.x) + ", " + Number(position.y) + ")");
     }
   }
   void operator()(const command::ExpectSpeed& c) {
-    const auto* body = Find(c.path).Get<Rigidbody2D>();
+    const SceneObject& object = One(c.selector);
+    const auto* body = object.Get<Rigidbody2D>();
     if (body == nullptr) {
-      throw CommandFailure(c.path + " has no Rigidbody2D");
+      throw CommandFailure(Named(c.selector, object) + " has no Rigidbody2D");
     }
     const float speed = body->Velocity().Length();
     if (!(std::abs(speed - c.speed) <= c.tolerance)) {
-      throw CommandFailure(c.path + ": expected speed " + Number(c.speed) + " within " + Number(c.tolerance) +
-                           ", found " + Number(speed));
+      throw CommandFailure(Named(c.selector, object) + ": expected speed " + Number(c.speed) + " within " +
+                           Number(c.tolerance) + ", found " + Number(speed));
     }
   }
   void operator()(const command::ExpectCount& c) {
@@ -197,12 +224,45 @@ class CommandRunner {
   ink::Engine& Engine() { return session_.GetEngine(); }
   ink::Input& Input() { return Engine().Get<ink::Input>(); }
 
-  const SceneObject& Find(const std::string& path) {
-    const SceneObject* object = Engine().FindPath(path);
-    if (object == nullptr) {
-      throw CommandFailure("no object at " + path);
+  // Input latches the pointer once a frame, so two pointer events fed between the same two frames
+  // would reach the game as one (a press, a drag and a release: the ball placed at the drag's end,
+  // never aimed or shot). A pointer command that follows another with no frame between therefore
+  // runs one frame first, as though "frames 1" stood between them.
+  void StartPointerEvent() {
+    if (pointerFrame_ == Engine().FrameCount()) {
+      session_.Frame();
     }
-    return *object;
+    pointerFrame_ = Engine().FrameCount();
+  }
+
+  // The one object `selector` selects; none or several fail, naming what was found.
+  const SceneObject& One(const ObjectSelector& selector) {
+    const std::vector<SceneObject*> objects = SelectObjects(Engine(), selector);
+    if (objects.size() != 1) {
+      throw CommandFailure(NotOne(selector, objects));
+    }
+    return *objects.front();
+  }
+  static std::string NotOne(const ObjectSelector& selector, const std::vector<SceneObject*>& objects) {
+    if (objects.empty()) {
+      return selector.kind == ObjectSelector::Kind::Path ? "no object at " + selector.value
+                                                         : selector.Text() + " selects no object";
+    }
+    return selector.Text() + " selects " + std::to_string(objects.size()) +
+           " objects, not one: " + PathList(objects);
+  }
+  static std::string PathList(const std::vector<SceneObject*>& objects) {
+    std::string list;
+    for (const SceneObject* object : objects) {
+      list += (list.empty() ? "" : ", ") + object->Path();
+    }
+    return list;
+  }
+  // How a message names the object a selector selected: by the path the script gave, or by the
+  // selector and the object's path.
+  static std::string Named(const ObjectSelector& selector, const SceneObject& object) {
+    return selector.kind == ObjectSelector::Kind::Path ? selector.value
+                                                       : selector.Text() + " (" + object.Path() + ")";
   }
   Vec2 ToPixels(Vec2 world) {
     const Camera* camera = Engine().MainCamera();
@@ -226,6 +286,7 @@ class CommandRunner {
   TraceWriter& trace_;
   OffscreenView* view_;
   const std::string& viewFailure_;
+  std::int64_t& pointerFrame_;  // the frame count when the last pointer event was fed
 };
 
 bool HasScreenshot(const Script& script) {
@@ -309,7 +370,7 @@ RunResult HeadlessDriver::Run(const Script& script) {
   if (HasScreenshot(script)) {
     MakeView();
   }
-  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_);
+  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_, pointerFrame_);
   for (const ScriptCommand& command : script.commands) {
     const std::string where = script.Where(command) + command.label + ": ";
     try {

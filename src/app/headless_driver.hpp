@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -70,6 +71,9 @@ class HeadlessDriver {
   std::unique_ptr<OffscreenView> view_;  // destroyed before the session
   std::string viewFailure_;              // why there is no view, once one was tried
   bool isDrawingEveryFrame_ = false;
+  // The engine's frame count when a script last fed a pointer event (kept across runs: the next
+  // run's first pointer command may follow it with no frame between); -1 before any.
+  std::int64_t pointerFrame_ = -1;
 };
 
 }  // namespace ink

@@ -55,19 +55,33 @@ std::vector<SceneObject*> SelectObjects(const Engine& engine, const ObjectSelect
     case ObjectSelector::Kind::Tag:
       objects = engine.FindAllWithTag(selector.value);
       break;
+    case ObjectSelector::Kind::Name:
+      engine.Visit([&](SceneObject& object) {
+        if (object.Name() == selector.value) {
+          objects.push_back(&object);
+        }
+        return true;
+      });
+      break;
   }
   return objects;
 }
 
 TraceRecord DumpObjects(const Engine& engine, std::span<const ObjectSelector> selectors) {
   TraceRecord objects = TraceRecord::array();
+  using Kind = ObjectSelector::Kind;
   for (const ObjectSelector& selector : selectors) {
-    const bool namesAnObject = selector.kind != ObjectSelector::Kind::Tag && !selector.value.empty();
-    if (namesAnObject && engine.FindPath(selector.value) == nullptr) {
+    const bool namesAPath =
+        (selector.kind == Kind::Path || selector.kind == Kind::Children) && !selector.value.empty();
+    if (namesAPath && engine.FindPath(selector.value) == nullptr) {
       objects.push_back({{"path", selector.value}, {"found", false}});
       continue;
     }
-    for (const SceneObject* object : SelectObjects(engine, selector)) {
+    const std::vector<SceneObject*> selected = SelectObjects(engine, selector);
+    if (selector.kind == Kind::Name && selected.empty()) {
+      objects.push_back({{"path", selector.Text()}, {"found", false}});
+    }
+    for (const SceneObject* object : selected) {
       objects.push_back(DescribeObject(*object));
     }
   }

@@ -52,14 +52,6 @@ class Args {
     ++next_;
     return token->text;
   }
-  std::string Path() {
-    const Token* token = Peek();
-    if (token == nullptr || !IsPath(token->text)) {
-      Expected("an object path starting with \"/\"", token);
-    }
-    ++next_;
-    return token->text;
-  }
   // A quoted text.
   std::string Text(std::string_view what) {
     const Token* token = Peek();
@@ -166,25 +158,35 @@ std::vector<Token> Tokenize(std::string_view line, const std::string& where) {
   }
 }
 
-ObjectSelector ReadSelector(Args& args) {
+// What a command that takes many objects, and one that takes one, say they expected.
+constexpr std::string_view kSelectorWhat = "an object path, PATH/* or tag:TAG";
+constexpr std::string_view kPathWhat = "an object path starting with \"/\"";
+
+ObjectSelector ReadSelector(Args& args, std::string_view what = kSelectorWhat) {
   const Token* token = args.Peek();
-  constexpr std::string_view kWhat = "an object path, PATH/* or tag:TAG";
   if (token == nullptr) {
-    args.Expected(kWhat, token);
+    args.Expected(what, token);
   }
   const std::string_view text = token->text;
   ObjectSelector selector;
   if (text.starts_with("tag:") && text.size() > 4) {
     selector = {ObjectSelector::Kind::Tag, std::string(text.substr(4))};
+  } else if (text.starts_with("name:") && text.size() > 5) {
+    selector = {ObjectSelector::Kind::Name, std::string(text.substr(5))};
   } else if (text == "/*" || (text.ends_with("/*") && Args::IsPath(text.substr(0, text.size() - 2)))) {
     selector = {ObjectSelector::Kind::Children, std::string(text.substr(0, text.size() - 2))};
   } else if (Args::IsPath(text)) {
     selector = {ObjectSelector::Kind::Path, std::string(text)};
   } else {
-    args.Expected(kWhat, token);
+    args.Expected(what, token);
   }
   args.Skip();
   return selector;
+}
+
+// The selector of a command that acts on one object.
+ObjectSelector ReadOne(Args& args) {
+  return ReadSelector(args, kPathWhat);
 }
 
 // ---- Commands -------------------------------------------------------------------------------------
@@ -229,9 +231,9 @@ ScriptAction ParseRelease(Args& args) {
 }
 
 ScriptAction ParseClick(Args& args) {
-  std::string path = args.Path();
+  ObjectSelector selector = ReadOne(args);
   args.End();
-  return command::Click{std::move(path)};
+  return command::Click{std::move(selector)};
 }
 
 ScriptAction ParseKey(Args& args) {
@@ -323,7 +325,7 @@ ScriptAction ParseExpectPref(Args& args) {
 
 ScriptAction ParseExpectActive(Args& args) {
   command::ExpectActive expect;
-  expect.path = args.Path();
+  expect.selector = ReadOne(args);
   const Token* token = args.Peek();
   const std::string word = args.Word("true or false");
   if (word != "true" && word != "false") {
@@ -335,20 +337,20 @@ ScriptAction ParseExpectActive(Args& args) {
 }
 
 ScriptAction ParseExpectExists(Args& args) {
-  std::string path = args.Path();
+  ObjectSelector selector = ReadOne(args);
   args.End();
-  return command::ExpectExists{std::move(path), true};
+  return command::ExpectExists{std::move(selector), true};
 }
 
 ScriptAction ParseExpectMissing(Args& args) {
-  std::string path = args.Path();
+  ObjectSelector selector = ReadOne(args);
   args.End();
-  return command::ExpectExists{std::move(path), false};
+  return command::ExpectExists{std::move(selector), false};
 }
 
 ScriptAction ParseExpectText(Args& args) {
   command::ExpectText expect;
-  expect.path = args.Path();
+  expect.selector = ReadOne(args);
   expect.text = args.Text("a quoted text");
   args.End();
   return expect;
@@ -356,7 +358,7 @@ ScriptAction ParseExpectText(Args& args) {
 
 ScriptAction ParseExpectPosition(Args& args) {
   command::ExpectPosition expect;
-  expect.path = args.Path();
+  expect.selector = ReadOne(args);
   expect.position.x = args.Float(kTwoNumbers);
   expect.position.y = args.Float(kTwoNumbers);
   if (args.HasMore()) {
@@ -368,7 +370,7 @@ ScriptAction ParseExpectPosition(Args& args) {
 
 ScriptAction ParseExpectSpeed(Args& args) {
   command::ExpectSpeed expect;
-  expect.path = args.Path();
+  expect.selector = ReadOne(args);
   expect.speed = args.Float("a speed (0 or more)", 0);
   if (args.HasMore()) {
     expect.tolerance = args.Float("a tolerance (0 or more)", 0);
@@ -470,6 +472,8 @@ std::string ObjectSelector::Text() const {
       return value + "/*";
     case Kind::Tag:
       return "tag:" + value;
+    case Kind::Name:
+      return "name:" + value;
   }
   return value;
 }

@@ -19,31 +19,45 @@
 //   press X Y / move X Y          primary pointer down / moved, X Y in world units (main camera)
 //   release                       primary pointer up
 //   press-px X Y / move-px X Y    the same in screen pixels, origin top-left
-//   click PATH                    press on one frame and release on the next at the centre of the UI
-//                                 element at PATH
+//   click SELECTOR                press on one frame and release on the next at the centre of the UI
+//                                 element SELECTOR selects
 //   key escape / key space        a key press
 //   background / foreground       the app goes to the background / returns
 //   pref set KEY INT              write the preference store directly
 //   pref set KEY "TEXT"
 //   pref clear
-//   dump SELECTOR...              a dump record with the state of every selected object
+//   dump SELECTOR...              a dump record with the state of every selected object; a path, or
+//                                 the PATH of PATH/*, or a name that names no object gives a record
+//                                 saying so
 //   screenshot FILE               a PNG of the current frame (drawn through an offscreen GL context,
 //                                 made once for a script that has this command)
 //
+// Pointer commands (press, move, release, their -px forms and click) each reach the game on a frame
+// of their own. Input is latched once a frame, so events fed between the same two frames would merge
+// (a press, a move and a release on one frame place the ball at the move's end and never shoot);
+// instead, a pointer command that follows another with no frame between (none ran since, not even
+// across runs of one driver) runs one frame first, as though "frames 1" stood before it. Scripts
+// that already put frames between their pointer commands run exactly as written.
+//
 // Object paths are full scene paths starting with "/" ("/Canvas/Menu/Play"). A SELECTOR is a path,
-// PATH/* (the object's children; "/*" the scene's roots) or tag:TAG (every active object with that tag).
+// PATH/* (the object's children; "/*" the scene's roots), tag:TAG (every active object with that tag)
+// or name:NAME (every object named NAME, active or not, in scene order; "name:Side Menu" quoted whole
+// for a name with spaces). dump and expect count take any number of objects; click and the other
+// expects act on one, so their selector must select exactly one object: none or several stop the run
+// with the line and the paths of the objects found.
 //
 // Assertions; a failed one stops the run and reports its line, what it expected and what it found:
 //   expect scene NAME                        the active scene is NAME
 //   expect pref KEY INT                      the store holds that integer at KEY
 //   expect pref KEY "TEXT"                   ... that text
 //   expect pref KEY absent                   ... nothing at KEY
-//   expect active PATH true|false            the object is (not) active in the hierarchy
-//   expect exists PATH / expect missing PATH the scene has (no) object at PATH, active or not
-//   expect text PATH "TEXT"                  the object's Text component shows exactly TEXT
-//   expect position PATH X Y [TOL]           its world position is within TOL (default 0.01) of X Y
+//   expect active SELECTOR true|false        the object is (not) active in the hierarchy
+//   expect exists SELECTOR                   SELECTOR selects one object (a path: active or not)
+//   expect missing SELECTOR                  SELECTOR selects none
+//   expect text SELECTOR "TEXT"              the object's Text component shows exactly TEXT
+//   expect position SELECTOR X Y [TOL]       its world position is within TOL (default 0.01) of X Y
 //                                            on each axis, world units
-//   expect speed PATH S [TOL]                its body's speed is within TOL (default 0.01) of S,
+//   expect speed SELECTOR S [TOL]            its body's speed is within TOL (default 0.01) of S,
 //                                            world units per second
 //   expect count SELECTOR N                  SELECTOR selects exactly N objects
 //   expect log "TEXT"                        a log line containing TEXT was written since the run began
@@ -56,11 +70,11 @@ class ScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Which objects a dump or a count looks at.
+// Which objects a command looks at.
 struct ObjectSelector {
-  enum class Kind { Path, Children, Tag };
+  enum class Kind { Path, Children, Tag, Name };
   Kind kind = Kind::Path;
-  // The object path (for Children without the trailing "/*"; "" for the roots), or the tag.
+  // The object path (for Children without the trailing "/*"; "" for the roots), the tag or the name.
   std::string value;
 
   // As written in a script.
@@ -93,7 +107,7 @@ struct PointerUp {
   friend bool operator==(const PointerUp&, const PointerUp&) = default;
 };
 struct Click {
-  std::string path;
+  ObjectSelector selector;
   friend bool operator==(const Click&, const Click&) = default;
 };
 struct KeyPress {
@@ -131,28 +145,28 @@ struct ExpectPref {
   friend bool operator==(const ExpectPref&, const ExpectPref&) = default;
 };
 struct ExpectActive {
-  std::string path;
+  ObjectSelector selector;
   bool isActive = true;
   friend bool operator==(const ExpectActive&, const ExpectActive&) = default;
 };
 struct ExpectExists {
-  std::string path;
+  ObjectSelector selector;
   bool exists = true;  // false: `expect missing`
   friend bool operator==(const ExpectExists&, const ExpectExists&) = default;
 };
 struct ExpectText {
-  std::string path;
+  ObjectSelector selector;
   std::string text;
   friend bool operator==(const ExpectText&, const ExpectText&) = default;
 };
 struct ExpectPosition {
-  std::string path;
+  ObjectSelector selector;
   Vec2 position;
   float tolerance = 0.01f;
   friend bool operator==(const ExpectPosition&, const ExpectPosition&) = default;
 };
 struct ExpectSpeed {
-  std::string path;
+  ObjectSelector selector;
   float speed = 0;
   float tolerance = 0.01f;
   friend bool operator==(const ExpectSpeed&, const ExpectSpeed&) = default;

@@ -105,6 +105,70 @@ TEST_F(HeadlessDriverTest, ClickPressesAndReleasesOnTheButtonsCentre) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(HeadlessDriverTest, ClickFindsItsButtonByAnySelectorOfOneObject) {
+  HeadlessDriver driver(Options());
+  RunOk(driver, "frames 1");
+  auto* button = driver.GetEngine().FindPath("/Canvas/Play")->Get<Button>();
+  int clicks = 0;
+  const HandlerInfo countClicks{"Count", false, [&](Component&, int) { ++clicks; }};
+  button->onClick.push_back({button->Object().GetRef<Component>(), &countClicks, 0});
+
+  // tag:Button selects only the active one of the two buttons.
+  RunOk(driver, "click name:Play\nclick tag:Button\nclick /Canvas/Play");
+  EXPECT_EQ(clicks, 3);
+  const RunResult result = driver.Run("frames 1\nclick /Canvas/*", "t.script");
+  EXPECT_EQ(result.message,
+            "t.script:2: click: /Canvas/* selects 2 objects, not one: /Canvas/Play, /Canvas/Hidden");
+  EXPECT_EQ(clicks, 3);
+}
+
+// What the game reads of the pointer in one frame: "down X,Y", "held X,Y", "up X,Y" (pixels), both
+// edges as "down+up X,Y", "-" when the pointer is idle.
+std::string PointerState(const Input& input) {
+  std::string state = input.PointerWentDown() ? "down" : input.PointerHeld() ? "held" : "";
+  if (input.PointerWentUp()) {
+    state += state.empty() ? "up" : "+up";
+  }
+  if (state.empty()) {
+    return "-";
+  }
+  const Vec2 at = input.PointerPosition();
+  return state + " " + std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
+}
+
+TEST_F(HeadlessDriverTest, EachPointerCommandReachesTheGameOnAFrameOfItsOwn) {
+  const struct {
+    std::vector<std::string> runs;  // scripts run one after the other on one driver
+    std::vector<std::string> frames;
+  } cases[] = {
+      {{"press-px 10 20\nmove-px 30 40\nrelease\nframes 1"}, {"down 10,20", "held 30,40", "up 30,40"}},
+      // Frames already between them: the script runs as written, with no frame added.
+      {{"press-px 10 20\nframes 1\nmove-px 30 40\nframes 1\nrelease\nframes 1"},
+       {"down 10,20", "held 30,40", "up 30,40"}},
+      {{"press-px 10 20\nwait 0.01\nrelease\nframes 1"}, {"down 10,20", "up 10,20"}},
+      {{"press-px 10 20\nrelease\nframes 2"}, {"down 10,20", "up 10,20", "-"}},
+      // Neither a key, nor "frames 0", nor the end of a run is a frame.
+      {{"press-px 10 20\nframes 0\nkey space\nmove-px 30 40\nframes 1"}, {"down 10,20", "held 30,40"}},
+      {{"press-px 10 20", "move-px 30 40\nframes 1"}, {"down 10,20", "held 30,40"}},
+      // A click right after a release does not swallow it.
+      {{"press-px 10 20\nframes 1\nrelease\nclick /Canvas/Play"},
+       {"down 10,20", "up 10,20", "down 810,1440", "up 810,1440"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.runs.front());
+    std::vector<std::string> frames;  // outlives the driver, whose engine holds the hook
+    HeadlessDriver driver(Options());
+    RunOk(driver, "frames 1");  // the canvas is laid into the camera's view before the first frame
+    const Input& input = driver.GetEngine().Get<Input>();
+    driver.GetEngine().AddHook(FrameStage::kBeforeUpdate,
+                               [&](double) { frames.push_back(PointerState(input)); });
+    for (const std::string& run : c.runs) {
+      RunOk(driver, run);
+    }
+    EXPECT_EQ(frames, c.frames);
+  }
+}
+
 TEST_F(HeadlessDriverTest, CommandsThatCannotActStopTheRunWithTheirLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"click /Canvas/Nope", "t.script:2: click: no object at /Canvas/Nope"},

@@ -26,6 +26,13 @@ TEST_P(ScriptGoodLines, ParseToTheirCommand) {
 
 using Kind = ObjectSelector::Kind;
 
+ObjectSelector AtPath(std::string path) {
+  return {Kind::Path, std::move(path)};
+}
+ObjectSelector ByName(std::string name) {
+  return {Kind::Name, std::move(name)};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, ScriptGoodLines,
     ::testing::Values(
@@ -36,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"\trelease\t", PointerUp{}, "release"},
         GoodLine{"press-px 540 960", PointerDown{{540, 960}, true}, "press-px"},
         GoodLine{"move-px 1 2\r", PointerMove{{1, 2}, true}, "move-px"},
-        GoodLine{"click /Canvas/Play", Click{"/Canvas/Play"}, "click"},
-        GoodLine{"click \"/Canvas/Side Menu\"", Click{"/Canvas/Side Menu"}, "click"},
+        GoodLine{"click /Canvas/Play", Click{AtPath("/Canvas/Play")}, "click"},
+        GoodLine{"click \"/Canvas/Side Menu\"", Click{AtPath("/Canvas/Side Menu")}, "click"},
         GoodLine{"key escape", KeyPress{Key::Escape}, "key"},
         GoodLine{"key space", KeyPress{Key::Space}, "key"},
         GoodLine{"background", AppPause{true}, "background"},
@@ -59,16 +66,32 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"expect pref Coins 25", ExpectPref{"Coins", 25}, "expect pref"},
         GoodLine{"expect pref Name \"absent\"", ExpectPref{"Name", std::string("absent")}, "expect pref"},
         GoodLine{"expect pref Name absent", ExpectPref{"Name", std::monostate{}}, "expect pref"},
-        GoodLine{"expect active /Ball false", ExpectActive{"/Ball", false}, "expect active"},
-        GoodLine{"expect exists /Ball", ExpectExists{"/Ball", true}, "expect exists"},
-        GoodLine{"expect missing /Ball", ExpectExists{"/Ball", false}, "expect missing"},
-        GoodLine{"expect text /Canvas/Title \"Level 1\"", ExpectText{"/Canvas/Title", "Level 1"},
+        GoodLine{"expect active /Ball false", ExpectActive{AtPath("/Ball"), false}, "expect active"},
+        GoodLine{"expect exists /Ball", ExpectExists{AtPath("/Ball"), true}, "expect exists"},
+        GoodLine{"expect missing /Ball", ExpectExists{AtPath("/Ball"), false}, "expect missing"},
+        GoodLine{"expect text /Canvas/Title \"Level 1\"", ExpectText{AtPath("/Canvas/Title"), "Level 1"},
                  "expect text"},
-        GoodLine{"expect position /Ball 1 -2", ExpectPosition{"/Ball", {1, -2}, 0.01f}, "expect position"},
-        GoodLine{"expect position /Ball 1 -2 0.5", ExpectPosition{"/Ball", {1, -2}, 0.5f}, "expect position"},
-        GoodLine{"expect speed /Ball 4", ExpectSpeed{"/Ball", 4, 0.01f}, "expect speed"},
+        GoodLine{"expect position /Ball 1 -2", ExpectPosition{AtPath("/Ball"), {1, -2}, 0.01f},
+                 "expect position"},
+        GoodLine{"expect position /Ball 1 -2 0.5", ExpectPosition{AtPath("/Ball"), {1, -2}, 0.5f},
+                 "expect position"},
+        GoodLine{"expect speed /Ball 4", ExpectSpeed{AtPath("/Ball"), 4, 0.01f}, "expect speed"},
         GoodLine{"expect count tag:Star 3", ExpectCount{{Kind::Tag, "Star"}, 3}, "expect count"},
         GoodLine{"expect count /Stars/* 0", ExpectCount{{Kind::Children, "/Stars"}, 0}, "expect count"},
+        // Selectors of one object.
+        GoodLine{"click name:Play", Click{ByName("Play")}, "click"},
+        GoodLine{"click tag:Menu", Click{{Kind::Tag, "Menu"}}, "click"},
+        GoodLine{"click /Canvas/*", Click{{Kind::Children, "/Canvas"}}, "click"},
+        GoodLine{"expect active \"name:Side Menu\" true", ExpectActive{ByName("Side Menu"), true},
+                 "expect active"},
+        GoodLine{"expect exists name:Ball", ExpectExists{ByName("Ball"), true}, "expect exists"},
+        GoodLine{"expect missing tag:Star", ExpectExists{{Kind::Tag, "Star"}, false}, "expect missing"},
+        GoodLine{"expect text name:Title \"1\"", ExpectText{ByName("Title"), "1"}, "expect text"},
+        GoodLine{"expect position name:a:b 1 -2", ExpectPosition{ByName("a:b"), {1, -2}, 0.01f},
+                 "expect position"},
+        GoodLine{"expect speed name:Ball 4 1", ExpectSpeed{ByName("Ball"), 4, 1}, "expect speed"},
+        GoodLine{"expect count name:Star 2", ExpectCount{ByName("Star"), 2}, "expect count"},
+        GoodLine{"dump name:Star /A", Dump{{ByName("Star"), AtPath("/A")}}, "dump"},
         GoodLine{"expect log \"not in the build\"", ExpectLog{"not in the build"}, "expect log"},
         GoodLine{"expect sound splat", ExpectSound{"splat"}, "expect sound"}));
 
@@ -127,6 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"dump", "dump: expected an object path, PATH/* or tag:TAG, got nothing"},
         BadLine{"dump /A tag:", "dump: expected an object path, PATH/* or tag:TAG, got \"tag:\""},
         BadLine{"dump Ball", "dump: expected an object path, PATH/* or tag:TAG, got \"Ball\""},
+        BadLine{"dump name:", "dump: expected an object path, PATH/* or tag:TAG, got \"name:\""},
+        BadLine{"click name:", "click: expected an object path starting with \"/\", got \"name:\""},
+        BadLine{"expect text Title \"1\"",
+                "expect text: expected an object path starting with \"/\", got \"Title\""},
         BadLine{"expect",
                 "expect: expected one of scene, pref, active, exists, missing, text, position, speed, "
                 "count, log, sound, got nothing"},
