@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libsqlite3-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 xvfb xauth
+  util-linux mount desktop-file-utils librsvg2-bin
 )
 
 missing=()

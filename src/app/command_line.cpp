@@ -112,6 +112,7 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
     } else if (arg == "--data") {
       needValue();
       options.session.dataDir = std::filesystem::path(value);
+      options.isDataDirGiven = true;
     } else if (arg == "--scene") {
       needValue();
       options.session.firstScene = std::string(value);
@@ -154,7 +155,8 @@ std::string UsageText() {
          "  --fps N             headless: frames per second; every frame runs 1/N seconds (default 60)\n"
          "  --store FILE        the saved-progress database (default: the user's data folder in a\n"
          "                      window, kept in memory headless)\n"
-         "  --data DIR          the game data folder (default: the source tree's data/)\n"
+         "  --data DIR          the game data folder (default: share/inkbounce beside the installed\n"
+         "                      program's bin/, else the data/ of the source tree it was built from)\n"
          "  --scene NAME        the first scene (default Boot)\n"
          "  --scene-file FILE   start in a scene file instead (e.g. data/samples/masks.json)\n"
          "  --seed N            the seed of the game's random numbers (default 1)\n"

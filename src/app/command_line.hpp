@@ -25,6 +25,7 @@ struct CommandLineOptions {
   std::optional<std::filesystem::path> script;  // given exactly when isHeadless
   std::optional<std::string> trace;             // a file, or "-" for standard output
   std::optional<ScreenSize> window;             // the desktop window's size in screen coordinates
+  bool isDataDirGiven = false;                  // --data named session.dataDir; else the host finds it
   SessionOptions session;                       // session.trace is left null
 };
 

@@ -22,7 +22,9 @@ class TraceSink;
 class Vibrator;
 
 struct SessionOptions {
-  std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;  // holds scenes/ and prefabs/
+  // Holds scenes/ and prefabs/. The program finds its own (FindDataDir, app/data_dir.hpp); sessions
+  // made in process, by the tests and tools, default to the source tree's.
+  std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;
   // The preference store's file; none keeps the store in memory (headless runs). The desktop run
   // passes PrefStore::DefaultPath().
   std::optional<std::filesystem::path> storePath{};

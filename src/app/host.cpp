@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/command_line.hpp"
+#include "app/data_dir.hpp"
 #include "app/desktop_host.hpp"
 #include "app/headless_driver.hpp"
 
@@ -35,6 +36,14 @@ int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostr
   if (options.wantsVersion) {
     out << "inkbounce " << INK_VERSION << "\n";
     return 0;
+  }
+  if (!options.isDataDirGiven) {
+    try {
+      options.session.dataDir = FindDataDir(ProgramDir());
+    } catch (const DataDirError& e) {
+      err << "inkbounce: " << e.what() << "\n";
+      return 1;
+    }
   }
   if (!options.isHeadless) {
     return RunDesktop(options, err);

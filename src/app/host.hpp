@@ -11,7 +11,8 @@ namespace ink {
 // `out`); the trace goes to `out` when asked for with "--trace -". Returns the exit code: 0 ok, 1 a
 // failed expectation or a run error (or no display for the window), 2 a usage or script error.
 //
-// Without --headless it plays in a desktop window until the window is closed.
+// Without --data it finds the game data with FindDataDir (app/data_dir.hpp), beside the program or
+// in its build tree. Without --headless it plays in a desktop window until the window is closed.
 int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace ink
