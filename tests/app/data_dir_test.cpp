@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/store_test_support.hpp"
+#include "support/files.hpp"
 
 namespace ink {
 namespace {
@@ -22,7 +22,7 @@ class DataDirTest : public ::testing::Test {
   fs::path Installed() const { return (ProgramFolder() / INK_DATA_DIR_FROM_PROGRAM).lexically_normal(); }
   fs::path BuildTree() const { return root_.Path() / "source/data"; }
 
-  store_test::ScratchDir root_{"data-dir"};
+  support::ScratchDir root_{"data-dir"};
 };
 
 TEST_F(DataDirTest, TheInstalledLayoutComesBeforeTheBuildTree) {
