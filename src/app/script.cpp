@@ -158,14 +158,13 @@ std::vector<Token> Tokenize(std::string_view line, const std::string& where) {
   }
 }
 
-// What a command that takes many objects, and one that takes one, say they expected.
-constexpr std::string_view kSelectorWhat = "an object path, PATH/* or tag:TAG";
-constexpr std::string_view kPathWhat = "an object path starting with \"/\"";
+// What a command that takes objects says it expected.
+constexpr std::string_view kSelectorWhat = "an object path starting with \"/\", PATH/*, tag:TAG or name:NAME";
 
-ObjectSelector ReadSelector(Args& args, std::string_view what = kSelectorWhat) {
+ObjectSelector ReadSelector(Args& args) {
   const Token* token = args.Peek();
   if (token == nullptr) {
-    args.Expected(what, token);
+    args.Expected(kSelectorWhat, token);
   }
   const std::string_view text = token->text;
   ObjectSelector selector;
@@ -178,15 +177,10 @@ ObjectSelector ReadSelector(Args& args, std::string_view what = kSelectorWhat) {
   } else if (Args::IsPath(text)) {
     selector = {ObjectSelector::Kind::Path, std::string(text)};
   } else {
-    args.Expected(what, token);
+    args.Expected(kSelectorWhat, token);
   }
   args.Skip();
   return selector;
-}
-
-// The selector of a command that acts on one object.
-ObjectSelector ReadOne(Args& args) {
-  return ReadSelector(args, kPathWhat);
 }
 
 // ---- Commands -------------------------------------------------------------------------------------
@@ -231,7 +225,7 @@ ScriptAction ParseRelease(Args& args) {
 }
 
 ScriptAction ParseClick(Args& args) {
-  ObjectSelector selector = ReadOne(args);
+  ObjectSelector selector = ReadSelector(args);
   args.End();
   return command::Click{std::move(selector)};
 }
@@ -325,7 +319,7 @@ ScriptAction ParseExpectPref(Args& args) {
 
 ScriptAction ParseExpectActive(Args& args) {
   command::ExpectActive expect;
-  expect.selector = ReadOne(args);
+  expect.selector = ReadSelector(args);
   const Token* token = args.Peek();
   const std::string word = args.Word("true or false");
   if (word != "true" && word != "false") {
@@ -337,20 +331,20 @@ ScriptAction ParseExpectActive(Args& args) {
 }
 
 ScriptAction ParseExpectExists(Args& args) {
-  ObjectSelector selector = ReadOne(args);
+  ObjectSelector selector = ReadSelector(args);
   args.End();
   return command::ExpectExists{std::move(selector), true};
 }
 
 ScriptAction ParseExpectMissing(Args& args) {
-  ObjectSelector selector = ReadOne(args);
+  ObjectSelector selector = ReadSelector(args);
   args.End();
   return command::ExpectExists{std::move(selector), false};
 }
 
 ScriptAction ParseExpectText(Args& args) {
   command::ExpectText expect;
-  expect.selector = ReadOne(args);
+  expect.selector = ReadSelector(args);
   expect.text = args.Text("a quoted text");
   args.End();
   return expect;
@@ -358,7 +352,7 @@ ScriptAction ParseExpectText(Args& args) {
 
 ScriptAction ParseExpectPosition(Args& args) {
   command::ExpectPosition expect;
-  expect.selector = ReadOne(args);
+  expect.selector = ReadSelector(args);
   expect.position.x = args.Float(kTwoNumbers);
   expect.position.y = args.Float(kTwoNumbers);
   if (args.HasMore()) {
@@ -370,7 +364,7 @@ ScriptAction ParseExpectPosition(Args& args) {
 
 ScriptAction ParseExpectSpeed(Args& args) {
   command::ExpectSpeed expect;
-  expect.selector = ReadOne(args);
+  expect.selector = ReadSelector(args);
   expect.speed = args.Float("a speed (0 or more)", 0);
   if (args.HasMore()) {
     expect.tolerance = args.Float("a tolerance (0 or more)", 0);

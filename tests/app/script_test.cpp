@@ -131,9 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "frames: expected a whole number of frames (0 or more), got \"99999999999\""},
         BadLine{"wait -0.5", "wait: expected a number of seconds (0 or more), got \"-0.5\""},
         BadLine{"wait nan", "wait: expected a number of seconds (0 or more), got \"nan\""},
-        BadLine{"click", "click: expected an object path starting with \"/\", got nothing"},
+        BadLine{
+            "click",
+            "click: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got nothing"},
         BadLine{"click Canvas/Play",
-                "click: expected an object path starting with \"/\", got \"Canvas/Play\""},
+                "click: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got "
+                "\"Canvas/Play\""},
         BadLine{"key enter", "key: expected escape or space, got \"enter\""},
         BadLine{"background 1", "background: unexpected extra argument \"1\""},
         BadLine{"pref", "pref: expected set or clear, got nothing"},
@@ -147,13 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"pref set K \"a\\nb\"", "unknown escape in a text: only \\\" and \\\\ are allowed"},
         BadLine{"pref set K \"a\"b", "a quoted text must be followed by a space or the end of the line"},
         BadLine{"pref set K a\"b\"", "unexpected \" inside \"a\"b\"\": quote the whole argument"},
-        BadLine{"dump", "dump: expected an object path, PATH/* or tag:TAG, got nothing"},
-        BadLine{"dump /A tag:", "dump: expected an object path, PATH/* or tag:TAG, got \"tag:\""},
-        BadLine{"dump Ball", "dump: expected an object path, PATH/* or tag:TAG, got \"Ball\""},
-        BadLine{"dump name:", "dump: expected an object path, PATH/* or tag:TAG, got \"name:\""},
-        BadLine{"click name:", "click: expected an object path starting with \"/\", got \"name:\""},
+        BadLine{
+            "dump",
+            "dump: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got nothing"},
+        BadLine{
+            "dump /A tag:",
+            "dump: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got \"tag:\""},
+        BadLine{
+            "dump Ball",
+            "dump: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got \"Ball\""},
+        BadLine{
+            "dump name:",
+            "dump: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got \"name:\""},
+        BadLine{"click name:",
+                "click: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got "
+                "\"name:\""},
         BadLine{"expect text Title \"1\"",
-                "expect text: expected an object path starting with \"/\", got \"Title\""},
+                "expect text: expected an object path starting with \"/\", PATH/*, tag:TAG or name:NAME, got "
+                "\"Title\""},
         BadLine{"expect",
                 "expect: expected one of scene, pref, active, exists, missing, text, position, speed, "
                 "count, log, sound, got nothing"},
