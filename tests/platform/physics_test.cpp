@@ -241,6 +241,18 @@ TEST_F(PhysicsTest, ContactReachesTheColliderObjectAndTheBodyObjectOfBothSides) 
   }
 }
 
+TEST_F(PhysicsTest, ContactGivesTheOtherBodysVelocitySpinAsideAndTheRelativeOneAtThePoint) {
+  SceneObject& wall = MakeBox("Wall", {1, 0}, {0.2f, 2});
+  SceneObject& ball = MakeBall({0, 0}, {4, 0});
+  Body(ball).SetAngularVelocity(360);
+  Seconds(0.5);
+  ASSERT_EQ(Events(wall).contacts.size(), 1u);
+  const ContactEvent& seen = Events(wall).contacts[0];
+  EXPECT_EQ(seen.otherVelocity, (Vec2{4, 0}));
+  EXPECT_NEAR(seen.relativeVelocity.x, -4, 1e-3f);
+  EXPECT_LT(seen.relativeVelocity.y, -1.4f);  // the spin, 2 pi radians/s, about a radius out
+}
+
 TEST_F(PhysicsTest, ContactWithAColliderWithoutBodyHasNoOtherBody) {
   MakeBox("Wall", {1, 0}, {0.2f, 2});
   SceneObject& ball = MakeBall({0, 0}, {4, 0});
@@ -576,7 +588,9 @@ class Slider : public Component {
 
 class KinematicPushTest : public PhysicsTest, public ::testing::WithParamInterface<KinematicDrive> {};
 
-TEST_P(KinematicPushTest, MovingKinematicBodyPushesTheBall) {
+// A kinematic body moving by its own velocity strikes a ball at rest as a moving wall would; one that
+// code moves only pushes the ball out of its way: the ball is carried along against it, at rest.
+TEST_P(KinematicPushTest, MovingKinematicBodyMeetsABallAtRest) {
   SceneObject& pusher = MakeBodyBox("Pusher", {0, 0}, {0.5f, 2}, BodyType::Kinematic);
   Slider* slider = nullptr;
   if (GetParam() == KinematicDrive::ByVelocity) {
@@ -588,9 +602,14 @@ TEST_P(KinematicPushTest, MovingKinematicBodyPushesTheBall) {
 
   Seconds(1);
   EXPECT_EQ(Events(ball).lines, (Lines{"contact Pusher"}));
-  EXPECT_GT(Body(ball).Velocity().x, 3.9f);  // an elastic hit by a wall moving at 2
-  EXPECT_GT(ball.Position().x, pusher.Position().x + 0.5f);
-  if (slider != nullptr) {
+  if (slider == nullptr) {
+    EXPECT_GT(Body(ball).Velocity().x, 3.9f);  // an elastic hit by a wall moving at 2
+    EXPECT_GT(ball.Position().x, pusher.Position().x + 0.5f);
+  } else {
+    EXPECT_EQ(Body(ball).Velocity(), (Vec2{0, 0}));
+    EXPECT_NEAR(ball.Position().x, pusher.Position().x + 0.5f, 0.05f);  // against its face
+    ASSERT_EQ(Events(pusher).contacts.size(), 1u);
+    EXPECT_EQ(Events(pusher).contacts[0].otherVelocity, (Vec2{0, 0}));  // the ball, as it began
     EXPECT_EQ(pusher.Position().x, slider->expectedX);  // the body never overrides where code put it
     EXPECT_NEAR(pusher.Position().x, 2, 0.05f);
   }
@@ -598,6 +617,58 @@ TEST_P(KinematicPushTest, MovingKinematicBodyPushesTheBall) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, KinematicPushTest,
                          ::testing::Values(KinematicDrive::ByVelocity, KinematicDrive::ByTransform));
+
+struct MovingBallCase {
+  const char* name;
+  Vec2 ballAt;
+  double movesAt;  // seconds: the ball is given (-1, 0) then
+};
+
+class CodeMovedBounceTest : public PhysicsTest, public ::testing::WithParamInterface<MovingBallCase> {};
+
+// A ball moving of its own bounces off a kinematic body that code moves with that body's motion,
+// also when it was being carried along at rest against it until then.
+TEST_P(CodeMovedBounceTest, BallMovingIntoACodeMovedBodyBouncesOffWithItsMotion) {
+  SceneObject& pusher = MakeBodyBox("Pusher", {0, 0}, {0.5f, 2}, BodyType::Kinematic);
+  pusher.Add<Slider>();
+  SceneObject& ball = MakeBall(GetParam().ballAt);
+  Seconds(GetParam().movesAt);
+  Body(ball).SetVelocity({-1, 0});
+  Seconds(1 - GetParam().movesAt);
+  EXPECT_EQ(Events(ball).lines, (Lines{"contact Pusher"}));
+  EXPECT_NEAR(Body(ball).Velocity().x, 5, 0.05f);  // elastic off a wall moving at 2: 2 · 2 + 1
+  EXPECT_NEAR(Body(ball).Velocity().y, 0, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, CodeMovedBounceTest,
+                         ::testing::Values(MovingBallCase{"FromAfar", {3, 0}, 0},
+                                           MovingBallCase{"FromAgainstIt", {1, 0}, 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, BallAtRestStruckWhileCodeMovedBodyPushesItIsSetMoving) {
+  SceneObject& pusher = MakeBodyBox("Pusher", {0, 0}, {0.5f, 2}, BodyType::Kinematic);
+  pusher.Add<Slider>();
+  SceneObject& resting = MakeBall({1, 0}, {}, "Resting");  // carried along from 0.25 s on, x = 2 at 0.75 s
+  MakeBall({2, 3.5f}, {0, -4}, "Falling");                 // reaches it at 0.75 s
+  Seconds(1);
+  EXPECT_EQ(Events(resting).lines, (Lines{"contact Pusher", "contact Falling"}));
+  EXPECT_LT(Body(resting).Velocity().y, -3) << "the falling ball's strike passed on";
+  EXPECT_LT(resting.Position().y, -0.5f);
+}
+
+TEST_F(PhysicsTest, SpinningCodeTurnedBodySweepsABallAtRestAside) {
+  SceneObject& bar = MakeBodyBox("Bar", {0, 0}, {3, 0.2f}, BodyType::Kinematic);
+  bar.Add<Spinner>();
+  SceneObject& ball = MakeBall({1, 0.6f});  // the bar reaches it at about 14 degrees
+  Seconds(1);
+  ASSERT_FALSE(Events(ball).lines.empty());
+  EXPECT_EQ(Body(ball).Velocity(), (Vec2{0, 0}));
+  EXPECT_EQ(Body(ball).AngularVelocity(), 0);
+  // Swept round ahead of the bar, now upright, and sliding out along it: its centre is past the bar's
+  // face, not through it.
+  EXPECT_GT(ball.Position().y, 1.5f);
+  EXPECT_LT(ball.Position().x, -0.1f);
+}
 
 TEST_F(PhysicsTest, DrawingBlendsTheLastTwoStepPoses) {
   SceneObject& ball = MakeBall({0, 0}, {1, 0});

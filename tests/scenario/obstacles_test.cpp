@@ -7,6 +7,7 @@
 #include "level/obstacle_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "scenario.hpp"
 #include "support/ball_flight.hpp"
 #include "support/scratch_levels.hpp"
@@ -204,6 +205,7 @@ TEST_F(ObstaclesTest, RestingBallTouchedByAMovingObstacleTriggersNothing) {
   // The obstacle's right end (x = -0.9 + travel) reaches the ball's left side (x = 0.3) at 2.2 s.
   ASSERT_TRUE(Game().Run("wait 2.5"));
   EXPECT_GT(Ball().Position().x, 0.6f) << "the obstacle pushed the ball";
+  EXPECT_EQ(Ball().Get<Rigidbody2D>()->Velocity(), (Vec2{0, 0})) << "and did not launch it";
   EXPECT_EQ(Played("M"), States{});
 }
 
@@ -273,6 +275,100 @@ TEST_F(ObstaclesTest, WinOperationsStopMotionAndExplodeSwitchesByTheirState) {
   EXPECT_FALSE(BodyCollider("Off").IsTrigger()) << "an off switch turns solid to be blown apart";
   EXPECT_EQ(Played("On"), (States{"ExplosionSwitchOnAnim"}));
   EXPECT_EQ(Played("Off"), (States{"ExplosionSwitchOffAnim"}));
+}
+
+// What the ball's contacts and the obstacles have left so far.
+struct Traces {
+  int ballBounces = 0;  // "BallBounceAnim" on the ball
+  int bounceSounds = 0;
+  int vibrations = 0;
+  int obstacleStates = 0;  // animation states played on obstacles
+  std::size_t splats = 0;  // of all three kinds
+  std::size_t masks = 0;   // left on moving obstacles
+};
+
+Traces TracesOf(Scenario& game) {
+  Traces traces;
+  for (const TraceRecord& record : game.Events("anim")) {
+    const std::string path = record["path"].get<std::string>();
+    traces.ballBounces += path == "/Player" && record.value("state", "") == "BallBounceAnim";
+    traces.obstacleStates += path.starts_with("/Obstacles/") && record.contains("state");
+  }
+  for (const TraceRecord& record : game.Events("sound")) {
+    traces.bounceSounds += record["name"] == "Bounce" && record["op"] == "play";
+  }
+  traces.vibrations = static_cast<int>(game.Events("vibrate").size());
+  for (const char* tag : {"ColorSplat", "FloorColorSplat", "WallColorSplat"}) {
+    traces.splats += game.GetEngine().FindAllWithTag(tag).size();
+  }
+  traces.masks = game.GetEngine().Find("SpriteMasksMoving")->ChildCount();
+  return traces;
+}
+
+// Shipped levels with the whole field open to placing the ball (the spawn-area hint), vibration on.
+// A block moved along its path meets a ball at rest: it pushes the ball out of its way, and the ball
+// stays at rest and leaves nothing, neither as a contact of its own nor as a strike on the block.
+TEST(RestingBallTest, AMovingObstaclePushesABallAtRestAsideAndItLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    int level;
+    ScreenSize screen;
+    std::string script;  // from 1.1 s into the level: leaves the ball at rest
+    bool isHidden;       // the ball was stopped on a wall
+    Vec2 restsAt;        // where the script leaves the ball
+    double sweptBy;      // seconds into the level: the block has come and gone
+    Vec2 pushedTo;       // where the block has left the ball
+  };
+  const Case cases[] = {
+      // Placed and not shot, where level 8's block comes down the middle (its bottom from 2.9 to
+      // -0.1, from 1 s to 4 s).
+      {.name = "placed",
+       .level = 8,
+       .screen = {1080, 1920},
+       .script = "press 0 0.3\nframes 1\nrelease\nframes 1",
+       .isHidden = false,
+       .restsAt = {0, 0.3f},
+       .sweptBy = 5,
+       .pushedTo = {0, -0.29f}},
+      // Shot into the right wall of the narrowest screen once the walls are in place. Level 19's block
+      // (x from 1.5 to 1.8) travels by that wall, its top from -1 up to 0.84 (from 5.6 s to 7.9 s on
+      // its second round), under the stopped ball.
+      {.name = "stopped on a wall",
+       .level = 19,
+       .screen = {1000, 2320},
+       .script = "wait 3\npress 1.3 0.7\nframes 1\n" + support::MoveAt({1.3f, 0.7f}, 0) + "release\nwait 0.5",
+       .isHidden = true,
+       .restsAt = {1.73f, 0.7f},
+       .sweptBy = 8.5,
+       .pushedTo = {1.73f, 1.04f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario game(SessionOptions{.screen = c.screen, .firstScene = std::to_string(c.level)});
+    ASSERT_TRUE(game.Run("pref set LevelReached " + std::to_string(c.level) +
+                         "\npref set SpawnAreaHint 1\npref set Vibrate 1\nframes 1\nwait 1.1\n" + c.script));
+    SceneObject& ball = game.Object("/Player");
+    const Rigidbody2D& body = *ball.Get<Rigidbody2D>();
+    ASSERT_EQ(body.Velocity(), (Vec2{0, 0}));
+    ASSERT_NEAR(ball.Position().x, c.restsAt.x, 0.01f);
+    ASSERT_NEAR(ball.Position().y, c.restsAt.y, 0.01f);
+    const bool isShown = ball.FindChild("PlayerSprite")->Get<SpriteRenderer>()->IsEnabled();
+    ASSERT_EQ(isShown, !c.isHidden);
+    const Traces before = TracesOf(game);
+
+    ASSERT_TRUE(game.Run("wait " + std::to_string(c.sweptBy - game.GetEngine().Time())));
+    EXPECT_EQ(body.Velocity(), (Vec2{0, 0}));
+    EXPECT_NEAR(ball.Position().x, c.pushedTo.x, 0.02f);
+    EXPECT_NEAR(ball.Position().y, c.pushedTo.y, 0.02f);
+    EXPECT_EQ(ball.FindChild("PlayerSprite")->Get<SpriteRenderer>()->IsEnabled(), isShown);
+    const Traces after = TracesOf(game);
+    EXPECT_EQ(after.ballBounces, before.ballBounces);
+    EXPECT_EQ(after.bounceSounds, before.bounceSounds);
+    EXPECT_EQ(after.vibrations, before.vibrations);
+    EXPECT_EQ(after.obstacleStates, before.obstacleStates);
+    EXPECT_EQ(after.splats, before.splats);
+    EXPECT_EQ(after.masks, before.masks);
+  }
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ struct ContactEvent {
   Vec2 normal;                        // unit normal pointing from the other collider toward this one
   Vec2 relativeVelocity;              // this side's velocity minus the other's at `point`, world units/s,
                                       // as they were when the contact began
-  Vec2 otherVelocity;                 // the other side's velocity at `point` when the contact began (the
-                                      // body's velocity now is already the step's outcome), world units/s
+  Vec2 otherVelocity;                 // the other side's body velocity (spin aside) when the contact began
+                                      // (the body's velocity now is already the step's outcome), world
+                                      // units/s; zero for a collider without a body
 };
 
 // A collider entered or left a trigger collider (or a trigger entered or left a collider). Delivered

@@ -24,6 +24,11 @@ Collider2D* ColliderOf(b2Fixture* fixture) {
   return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
 }
 
+// Null for the static body of a collider without a Rigidbody2D above it.
+Rigidbody2D* OwnerOf(b2Body& body) {
+  return reinterpret_cast<Rigidbody2D*>(body.GetUserData().pointer);
+}
+
 Ref<Collider2D> RefOf(Collider2D* collider) {
   return Ref<Collider2D>(collider->Object().Ref(), collider);
 }
@@ -58,9 +63,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     enum class Kind { Contact, TriggerEnter, TriggerExit };
     Kind kind = Kind::Contact;
     Ref<Collider2D> a, b;
-    Vec2 point;   // contacts: first manifold point, world
-    Vec2 normal;  // contacts: from A toward B
-    Vec2 velocityA, velocityB;
+    Vec2 point;                         // contacts: first manifold point, world
+    Vec2 normal;                        // contacts: from A toward B
+    Vec2 velocityA, velocityB;          // contacts: at `point`
+    Vec2 bodyVelocityA, bodyVelocityB;  // contacts: of the bodies, spin aside
 
     static Record Trigger(Kind kind, const Ref<Collider2D>& a, const Ref<Collider2D>& b) {
       Record r;
@@ -78,6 +84,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
+  // Each touching solid pair, before the solver: both bodies note the touch (see Rigidbody2D), and a
+  // kinematic body moved by code carries a body at rest along instead of bouncing it off.
+  void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+  // A body's velocity as contacts report it: a body held at rest is at rest (its spin aside), even
+  // where a contact begins after the solver has moved it.
+  static b2Vec2 ReportedVelocity(b2Body& body);
+  static b2Vec2 ReportedVelocityAt(b2Body& body, const b2Vec2& point);
   void NewWorld();
   // Pairs still kept after a step no longer touch: the sensor ones are trigger exits.
   void CloseKeptPairs();
@@ -135,15 +148,44 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   }
   b2WorldManifold manifold;
   contact->GetWorldManifold(&manifold);
-  const b2Vec2 point =
-      contact->GetManifold()->pointCount > 0 ? manifold.points[0] : fixtureA->GetBody()->GetPosition();
+  b2Body& bodyA = *fixtureA->GetBody();
+  b2Body& bodyB = *fixtureB->GetBody();
+  const b2Vec2 point = contact->GetManifold()->pointCount > 0 ? manifold.points[0] : bodyA.GetPosition();
   records.push_back({.kind = Record::Kind::Contact,
                      .a = RefOf(a),
                      .b = RefOf(b),
                      .point = FromB2(point),
                      .normal = FromB2(manifold.normal),
-                     .velocityA = FromB2(fixtureA->GetBody()->GetLinearVelocityFromWorldPoint(point)),
-                     .velocityB = FromB2(fixtureB->GetBody()->GetLinearVelocityFromWorldPoint(point))});
+                     .velocityA = FromB2(ReportedVelocityAt(bodyA, point)),
+                     .velocityB = FromB2(ReportedVelocityAt(bodyB, point)),
+                     .bodyVelocityA = FromB2(ReportedVelocity(bodyA)),
+                     .bodyVelocityB = FromB2(ReportedVelocity(bodyB))});
+}
+
+void PhysicsWorld::Impl::PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) {
+  Rigidbody2D* a = OwnerOf(*contact->GetFixtureA()->GetBody());
+  Rigidbody2D* b = OwnerOf(*contact->GetFixtureB()->GetBody());
+  const bool isPushA = a != nullptr && a->NoteTouch(b);
+  const bool isPushB = b != nullptr && b->NoteTouch(a);
+  // An override lasts as long as the touch: once the body moves of its own, it bounces as usual.
+  if (isPushA || isPushB) {
+    contact->SetRestitution(0);
+  } else {
+    contact->ResetRestitution();
+  }
+}
+
+b2Vec2 PhysicsWorld::Impl::ReportedVelocity(b2Body& body) {
+  const Rigidbody2D* owner = OwnerOf(body);
+  return owner != nullptr && owner->IsHeldAtRest() ? b2Vec2_zero : body.GetLinearVelocity();
+}
+
+b2Vec2 PhysicsWorld::Impl::ReportedVelocityAt(b2Body& body, const b2Vec2& point) {
+  const Rigidbody2D* owner = OwnerOf(body);
+  if (owner != nullptr && owner->IsHeldAtRest()) {
+    return b2Cross(owner->restingSpin_, point - body.GetWorldCenter());
+  }
+  return body.GetLinearVelocityFromWorldPoint(point);
 }
 
 void PhysicsWorld::Impl::EndContact(b2Contact* contact) {
@@ -327,7 +369,7 @@ void PhysicsWorld::Dispatch() {
                                  .normal = record.normal * sign,
                                  .relativeVelocity = side == 0 ? record.velocityA - record.velocityB
                                                                : record.velocityB - record.velocityA,
-                                 .otherVelocity = side == 0 ? record.velocityB : record.velocityA};
+                                 .otherVelocity = side == 0 ? record.bodyVelocityB : record.bodyVelocityA};
         const auto deliver = [&event](Component& c) {
           if (c.isCreated_) {
             c.OnContact(event);

@@ -26,9 +26,10 @@ class Rigidbody2D;
 //     a moved kinematic body is given the velocity that follows its object's motion; forces added
 //     since the last step are applied; colliders rebuild their fixtures when their shape, scale,
 //     offset, body or material changed, and colliders without a body follow their object;
-//  2. the Box2D step;
-//  3. dynamic and kinematic bodies write their poses back into their objects (except a kinematic
-//     body following code: its object stays where code put it);
+//  2. the Box2D step, in which a kinematic body moved by code pushes a dynamic body at rest out of
+//     its way without bouncing it off (Rigidbody2D);
+//  3. a body so pushed is put back at rest; dynamic and kinematic bodies write their poses back into
+//     their objects (except a kinematic body following code: its object stays where code put it);
 //  4. the step's events are delivered, oldest first, to every created component of the active
 //     objects involved (disabled components included). A record is dropped once either of its
 //     colliders' objects is gone. Events caused during delivery (a handler disables a collider

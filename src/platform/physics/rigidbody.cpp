@@ -205,7 +205,10 @@ void Rigidbody2D::Teleport(Pose2 pose) {
 }
 
 void Rigidbody2D::SyncBeforeStep(float stepSeconds, double clock, double owedSeconds) {
+  isPushed_ = false;
+  isStruck_ = false;
   if (!body_->IsEnabled()) {
+    isResting_ = false;
     return;
   }
   ApplySettings();
@@ -228,15 +231,47 @@ void Rigidbody2D::SyncBeforeStep(float stepSeconds, double clock, double owedSec
     body_->SetLinearVelocity(ToB2((driveTarget_.position - now.position) / seconds));
     body_->SetAngularVelocity(TurnDegrees(now.rotation, driveTarget_.rotation) * kDegToRad / seconds);
   }
-  if (pendingForce_ != Vec2{}) {
+  const bool hasForce = pendingForce_ != Vec2{};
+  if (hasForce) {
     body_->ApplyForceToCenter(ToB2(pendingForce_), true);
     pendingForce_ = {};
   }
+  const bool isStill = body_->GetLinearVelocity() == b2Vec2_zero;
+  switch (body_->GetType()) {
+    case b2_dynamicBody:
+      isResting_ = isStill && !hasForce && body_->GetGravityScale() == 0;
+      break;
+    case b2_kinematicBody:
+      isResting_ = isStill && !isDriven_ && body_->GetAngularVelocity() == 0;
+      break;
+    case b2_staticBody:
+      isResting_ = false;
+      break;
+  }
+  restingSpin_ = body_->GetAngularVelocity();
+}
+
+bool Rigidbody2D::NoteTouch(const Rigidbody2D* other) {
+  if (!isResting_ || body_->GetType() != b2_dynamicBody || other == nullptr) {
+    return false;
+  }
+  if (other->isDriven_) {
+    isPushed_ = true;
+    return true;
+  }
+  if (!other->isResting_ && other->body_->GetType() != b2_staticBody) {
+    isStruck_ = true;
+  }
+  return false;
 }
 
 void Rigidbody2D::WriteBackAfterStep(double clock) {
   if (!body_->IsEnabled() || body_->GetType() == b2_staticBody) {
     return;
+  }
+  if (IsHeldAtRest()) {
+    body_->SetLinearVelocity(b2Vec2_zero);  // what the push gave it moved it aside, no further
+    body_->SetAngularVelocity(restingSpin_);
   }
   previousPose_ = currentPose_;
   currentPose_ = BodyPose();

@@ -29,8 +29,13 @@ struct EnumNames<BodyType> {
 //
 // Code may move the object at any time: a dynamic or static body is then teleported there before the
 // next step (keeping its velocity); a kinematic body follows by velocity, at the speed of that
-// motion and at most a step behind, so that it pushes what it meets instead of tunnelling into it,
-// and its object stays where code put it. The fields are read again before every step; the setters
+// motion and at most a step behind, so that it pushes what it meets instead of tunnelling into it
+// and bodies in motion bounce off it with its motion, and its object stays where code put it. Code
+// places such a body, though: a dynamic body at rest that it meets (no velocity, no force and no
+// gravity to move it; spin in place aside) is only pushed out of its way and ends the step at rest
+// with its spin, and its contacts of that step report it at rest. A body at rest that something
+// moving of its own (a dynamic body in motion, a kinematic one moving by its velocity) touches in
+// the same step is set moving as usual. The fields are read again before every step; the setters
 // below act at once.
 class Rigidbody2D : public Component {
  public:
@@ -85,6 +90,11 @@ class Rigidbody2D : public Component {
   // step, `owedSeconds` the time from there to the current frame's game time.
   void SyncBeforeStep(float stepSeconds, double clock, double owedSeconds);
   void WriteBackAfterStep(double clock);
+  // Notes, during the step, that this body's shapes touch `other`'s (null: a collider without a
+  // body); true when `other` is a kinematic body moved by code meeting this body at rest.
+  bool NoteTouch(const Rigidbody2D* other);
+  // At rest since the step began, only pushed aside: the step ends with it at rest (see the class).
+  bool IsHeldAtRest() const { return isResting_ && isPushed_ && !isStruck_; }
   // Writes a pose into the object, keeping its z.
   void WritePose(Pose2 pose);
   void EndDrive();
@@ -105,6 +115,12 @@ class Rigidbody2D : public Component {
   Pose2 driveTarget_;
   double driveTargetTime_ = 0;
   bool isDriven_ = false;
+  // Set before each step. Resting: a dynamic body with no velocity and nothing of its own to move
+  // it, or a kinematic body with neither velocity nor spin that code is not moving.
+  bool isResting_ = false;
+  float restingSpin_ = 0;  // radians/s, a resting dynamic body's spin as the step began
+  bool isPushed_ = false;  // a kinematic body moved by code touched it in this step
+  bool isStruck_ = false;  // a body moving of its own touched it in this step
   Vec2 pendingForce_;
   Vec2 startVelocity_;
   float startAngularVelocity_ = 0;  // degrees/s
