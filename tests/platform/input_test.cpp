@@ -34,9 +34,22 @@ TEST(InputTest, PointerEventsAreLatchedPerFrame) {
        {"d", "", "u", ""},
        {{true, true, false}, {false, true, false}, {false, false, true}, {}}},
       {"press and release between two frames", {"du", ""}, {{true, true, true}, {}}},
-      {"release and press again between two frames",
+      {"a press after a release between two frames begins on the next frame",
        {"d", "ud", ""},
-       {{true, true, false}, {true, true, true}, {false, true, false}}},
+       {{true, true, false}, {false, false, true}, {true, true, false}}},
+      {"each press after a release waits for a frame of its own",
+       {"d", "udud", "", "", "u"},
+       {{true, true, false},
+        {false, false, true},
+        {true, true, true},
+        {true, true, false},
+        {false, false, true}}},
+      {"a press after a cancel begins on the next frame",
+       {"d", "cdu", ""},
+       {{true, true, false}, {false, false, false, true}, {true, true, true}}},
+      {"a press and its release still share a frame, and a later press waits",
+       {"dud", "u"},
+       {{true, true, true}, {true, true, true}}},
       {"a second press while held is no new press",
        {"d", "d", "u"},
        {{true, true, false}, {false, true, false}, {false, false, true}}},
@@ -84,6 +97,22 @@ TEST(InputTest, PositionIsTheLastFedBeforeTheFrame) {
   EXPECT_EQ(input.PointerPosition(), (Vec2{5, 6}));
   input.BeginFrame();
   EXPECT_EQ(input.PointerPosition(), (Vec2{5, 6}));
+}
+
+TEST(InputTest, APressHeldBackKeepsItsPositionAndTheMovesAfterIt) {
+  Input input;
+  input.FeedPointerDown({1, 1});
+  input.BeginFrame();
+  input.FeedPointerMove({2, 2});
+  input.Feed({PointerEvent::Kind::Up, {3, 3}});
+  input.FeedPointerDown({4, 4});
+  input.FeedPointerMove({5, 5});
+  input.BeginFrame();
+  EXPECT_TRUE(input.PointerWentUp());
+  EXPECT_EQ(input.PointerPosition(), (Vec2{3, 3})) << "where the earlier press was released";
+  input.BeginFrame();
+  EXPECT_TRUE(input.PointerWentDown());
+  EXPECT_EQ(input.PointerPosition(), (Vec2{5, 5})) << "the later press and its drag";
 }
 
 TEST(InputTest, StreamEventsFeedThePointer) {

@@ -4,6 +4,7 @@
 #include "core/game_values.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
 #include "play/player_handler.hpp"
@@ -257,6 +258,28 @@ TEST_F(BallAimTest, TheTutorialShotResetsTheHandsTimer) {
     reset = reset || (record["path"] == "/TutorialHand" && record.value("trigger", "") == "ResetTimer");
   }
   EXPECT_TRUE(reset);
+}
+
+TEST(BallAimOrderTest, AReleaseAndANewPressBetweenTwoFramesStillShootTheEarlierAim) {
+  // As the desktop feeds them: the aim's release and the next press arrive before one frame.
+  Scenario game(SessionOptions{.firstScene = "5"});
+  ASSERT_TRUE(game.Run("wait 1.2\npress -1.5 -3.8\nframes 1\nmove -1.395 -2.304\nframes 2"));
+  const Vec2 aim = game.ComponentAt<PlayerHandler>("/Player").dir;
+  ASSERT_GT(aim.Length(), 0.5f);
+  Input& input = game.GetEngine().Get<Input>();
+  input.FeedPointerUp();
+  input.FeedPointerDown(game.GetEngine().MainCamera()->WorldToScreen({0, 0}));
+  ASSERT_TRUE(game.Run("frames 1"));
+  ASSERT_TRUE(game.Run("release\nframes 2"));
+  int shots = 0;
+  for (const TraceRecord& record : game.Events("sound")) {
+    shots += record["name"] == "Shoot" ? 1 : 0;
+  }
+  EXPECT_EQ(shots, 1);
+  const Vec2 v = game.ComponentAt<Rigidbody2D>("/Player").Velocity();
+  EXPECT_NEAR(v.Length(), 4.0f, 1e-4f);
+  EXPECT_NEAR(v.Normalized().x, aim.Normalized().x, 1e-5f) << "along the earlier aim";
+  EXPECT_NEAR(v.Normalized().y, aim.Normalized().y, 1e-5f);
 }
 
 }  // namespace

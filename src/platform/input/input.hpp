@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/base/vec.hpp"
 
 namespace ink {
@@ -20,6 +22,12 @@ struct PointerEvent {
 // One primary pointer (touch, or the left mouse button) and the two keys the game reads. The host
 // (desktop events or the headless script) feeds events between frames; BeginFrame latches them so
 // that every reader in a frame sees the same state. Positions are screen pixels, origin top-left.
+//
+// Pointer events keep their order across frames: a press fed after a release or a cancel (both
+// between the same two frames) is held back to the next frame, with every event fed after it, so
+// every reader sees the earlier press end before the next one begins (a shot aimed and released
+// is shot, not ended by the press that follows it). A press and its release, in that order, still
+// reach one frame together.
 class Input {
  public:
   // ---- Read by the game, for the current frame ----
@@ -41,10 +49,14 @@ class Input {
   // One event of the stream, its position in screen pixels.
   void Feed(const PointerEvent& event);
   void FeedKey(Key key);
-  // Starts a frame: events fed since the last call become this frame's state.
+  // Starts a frame: events fed since the last call become this frame's state, up to a press that
+  // follows a release or cancel among them; that press and what follows it wait for the next call.
   void BeginFrame();
 
  private:
+  // Applies one event to the state fed for the coming frame.
+  void Apply(const PointerEvent& event);
+
   // Latched state of the current frame.
   Vec2 position_;
   bool wentDown_ = false;
@@ -53,7 +65,10 @@ class Input {
   bool isHeld_ = false;
   bool escape_ = false;
   bool space_ = false;
-  // Events fed since the last frame began.
+  // Pointer events fed and not yet applied, oldest first; only those held back by BeginFrame remain
+  // once it returns. Erased in place, so a steady stream of events reuses its storage.
+  std::vector<PointerEvent> queued_;
+  // Events applied for the coming frame.
   Vec2 fedPosition_;
   bool fedDown_ = false;
   bool fedUp_ = false;
