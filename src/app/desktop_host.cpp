@@ -177,10 +177,10 @@ bool DesktopHost::HandleEvent(const SDL_Event& event) {
 }
 
 void DesktopHost::Frame(double seconds) {
-  Engine& engine = session_->GetEngine();
-  engine.Get<Input>().BeginFrame();
-  engine.RunFrame(std::clamp(seconds, 0.0, kMaxFrameSeconds));  // the draw hook draws
-  context_->SwapBuffers();
+  // The draw hook draws; a frame in the background runs nothing and shows nothing new.
+  if (session_->Frame(std::clamp(seconds, 0.0, kMaxFrameSeconds))) {
+    context_->SwapBuffers();
+  }
 }
 
 void DesktopHost::Draw(Engine& engine) {

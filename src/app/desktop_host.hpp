@@ -40,7 +40,8 @@ class DesktopHost {
   void Run();
   // Hands one window event to the game; false when it asks to quit.
   bool HandleEvent(const SDL_Event& event);
-  // Latches the input and runs (and draws) one frame of `seconds`, clamped to kMaxFrameSeconds.
+  // Latches the input and runs (and draws) one frame of `seconds`, clamped to kMaxFrameSeconds;
+  // nothing while the app is in the background (GameSession::Frame).
   void Frame(double seconds);
 
   GameSession& Session() { return *session_; }

@@ -70,9 +70,13 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
 
 GameSession::~GameSession() = default;
 
-void GameSession::Frame() {
+bool GameSession::Frame(double seconds) {
+  if (engine_->IsApplicationPaused()) {
+    return false;
+  }
   engine_->Get<Input>().BeginFrame();
-  engine_->RunFrame(FrameSeconds());
+  engine_->RunFrame(seconds);
+  return true;
 }
 
 }  // namespace ink

@@ -60,9 +60,14 @@ class GameSession {
   GameSession& operator=(const GameSession&) = delete;
   ~GameSession();
 
-  // Latches the input fed since the last frame and runs one frame of FrameSeconds(). A scene load
-  // during the frame throws DataError when the scene's data is bad.
-  void Frame();
+  // Latches the input fed since the last frame and runs one frame of FrameSeconds() (or of `seconds`
+  // of frame time, for a host that measures its frames). A scene load during the frame throws
+  // DataError when the scene's data is bad. While the app is in the background
+  // (Engine::IsApplicationPaused) it does nothing and returns false: no game time passes, no
+  // component steps, nothing is drawn, and input fed meanwhile waits for the first frame after the
+  // return, which resumes the game exactly where it stood.
+  bool Frame() { return Frame(FrameSeconds()); }
+  bool Frame(double seconds);
   double FrameSeconds() const { return 1.0 / options_.fps; }
 
   Engine& GetEngine() { return *engine_; }

@@ -107,7 +107,14 @@ class CommandRunner {
     session_.Frame();
   }
   void operator()(const command::KeyPress& c) { Input().FeedKey(c.key); }
-  void operator()(const command::AppPause& c) { Engine().SetApplicationPaused(c.isPaused); }
+  // As on the desktop: leaving cancels a held press (the first frame after the return sees it), and
+  // frames in the background run nothing (GameSession::Frame).
+  void operator()(const command::AppPause& c) {
+    if (c.isPaused) {
+      Input().FeedPointerCancel();
+    }
+    Engine().SetApplicationPaused(c.isPaused);
+  }
   void operator()(const command::PrefSet& c) {
     if (const int* number = std::get_if<int>(&c.value)) {
       session_.Store().SetInt(c.key, *number);

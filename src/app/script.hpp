@@ -22,7 +22,9 @@
 //   click SELECTOR                press on one frame and release on the next at the centre of the UI
 //                                 element SELECTOR selects
 //   key escape / key space        a key press
-//   background / foreground       the app goes to the background / returns
+//   background / foreground       the app goes to the background / returns; in the background
+//                                 `frames` and `wait` run no frame (no game time, no frame count):
+//                                 the game resumes on foreground exactly where it stood
 //   pref set KEY INT              write the preference store directly
 //   pref set KEY "TEXT"
 //   pref clear

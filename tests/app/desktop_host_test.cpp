@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -114,6 +115,28 @@ TEST_F(DesktopHostTest, KeysBackgroundAndClosing) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(Send(quit));
+}
+
+TEST_F(DesktopHostTest, InTheBackgroundNoGameTimePasses) {
+  host_->Frame(0.05);
+  const double time = GetEngine().Time();
+  const std::int64_t frame = GetEngine().FrameCount();
+  for (const SDL_Event& leave : {Window(SDL_WINDOWEVENT_MINIMIZED), [] {
+                                   SDL_Event event{};
+                                   event.type = SDL_APP_WILLENTERBACKGROUND;
+                                   return event;
+                                 }()}) {
+    host_->HandleEvent(leave);
+    for (int i = 0; i < 3; ++i) {
+      host_->Frame(0.05);
+    }
+    EXPECT_EQ(GetEngine().Time(), time);
+    EXPECT_EQ(GetEngine().FrameCount(), frame);
+    host_->HandleEvent(Window(SDL_WINDOWEVENT_RESTORED));
+  }
+  host_->Frame(0.05);
+  EXPECT_NEAR(GetEngine().Time(), time + 0.05, 1e-9) << "it resumes where it stood";
+  EXPECT_EQ(GetEngine().FrameCount(), frame + 1);
 }
 
 TEST_F(DesktopHostTest, AFrameDrawsThePhoneScreenBetweenBlackBars) {

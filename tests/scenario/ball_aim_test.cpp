@@ -260,6 +260,32 @@ TEST_F(BallAimTest, TheTutorialShotResetsTheHandsTimer) {
   EXPECT_TRUE(reset);
 }
 
+TEST_F(BallAimTest, AFlightStandsStillInTheBackgroundAndGoesOnFromTheSamePoint) {
+  const std::string shot = kPlace + MoveAt(kSpawn, 70) + "release\nframes 10\n";
+  ASSERT_TRUE(game.Run(shot));
+  Engine& engine = game.GetEngine();
+  const Vec2 position = game.Object("/Player").Position().xy();
+  const Vec2 velocity = Velocity();
+  const double time = engine.Time();
+  const std::int64_t frame = engine.FrameCount();
+  ASSERT_GT(velocity.Length(), 1.0f);
+  ASSERT_TRUE(game.Run("background\nframes 120\nwait 2"));
+  EXPECT_EQ(engine.Time(), time);
+  EXPECT_EQ(engine.FrameCount(), frame);
+  EXPECT_EQ(game.Object("/Player").Position().xy(), position);
+  ASSERT_TRUE(game.Run("foreground"));
+  EXPECT_EQ(game.Object("/Player").Position().xy(), position);
+  EXPECT_EQ(Velocity(), velocity);
+
+  // Then it flies on exactly as a game that never left.
+  Scenario stayed;
+  ASSERT_TRUE(stayed.Run(shot + "frames 30"));
+  ASSERT_TRUE(game.Run("frames 30"));
+  EXPECT_EQ(engine.Time(), stayed.GetEngine().Time());
+  EXPECT_EQ(game.Object("/Player").Position().xy(), stayed.Object("/Player").Position().xy());
+  EXPECT_NE(game.Object("/Player").Position().xy(), position);
+}
+
 TEST(BallAimOrderTest, AReleaseAndANewPressBetweenTwoFramesStillShootTheEarlierAim) {
   // As the desktop feeds them: the aim's release and the next press arrive before one frame.
   Scenario game(SessionOptions{.firstScene = "5"});
