@@ -286,6 +286,16 @@ TEST_F(BallAimTest, AFlightStandsStillInTheBackgroundAndGoesOnFromTheSamePoint) 
   EXPECT_NE(game.Object("/Player").Position().xy(), position);
 }
 
+TEST_F(BallAimTest, AnAimHeldWhenTheAppLeavesIsCancelledAndNeverShot) {
+  ASSERT_TRUE(game.Run(kPlace + MoveAt(kSpawn, 44) + "background\nframes 5\nforeground\nframes 1"));
+  EXPECT_FALSE(Player().isCurrentlyAiming);
+  ASSERT_TRUE(game.Run("release\nframes 2"));
+  for (const TraceRecord& record : game.Events("sound")) {
+    EXPECT_NE(record["name"], "Shoot");
+  }
+  EXPECT_EQ(Velocity(), (Vec2{0, 0}));
+}
+
 TEST(BallAimOrderTest, AReleaseAndANewPressBetweenTwoFramesStillShootTheEarlierAim) {
   // As the desktop feeds them: the aim's release and the next press arrive before one frame.
   Scenario game(SessionOptions{.firstScene = "5"});
