@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
