@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -516,6 +520,160 @@ TEST_F(StoreTest, FullDiskWarnsKeepsTheValueAndLaterWritesLand) {
         std::_Exit(problem.empty() ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// ---- Files replaced and logs left beside them ------------------------------------------------------
+
+// Makes a store of ours at `path` holding `values`, closed, its database in `journalMode`.
+void MakeStoreFile(const fs::path& path, const std::vector<std::pair<const char*, int>>& values,
+                   const std::string& journalMode) {
+  {
+    RecordedLog log;
+    auto store = PrefStore::Open(path, log.log);
+    for (const auto& [key, value] : values) {
+      store->SetInt(key, value);
+    }
+  }
+  Sql(path, "PRAGMA journal_mode = " + journalMode);
+}
+
+// The game runs in a child process: it opens the store, plays (its writes are still in the log when the
+// backup arrives), waits until `replace` has run in this process, writes once more and ends. Returns what
+// it logged and read after that write.
+std::string PlayWhileReplaced(const fs::path& file, const std::function<void()>& replace) {
+  int ready[2];
+  int go[2];
+  int report[2];
+  if (pipe(ready) != 0 || pipe(go) != 0 || pipe(report) != 0) {
+    return "pipe failed";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    RecordedLog log;
+    auto store = PrefStore::Open(file, log.log);
+    store->SetInt("LevelReached", 22);
+    store->SetString("LockedTrails", "110000");
+    char byte = 'r';
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) {
+      _exit(1);
+    }
+    store->SetInt("Coins", 41);
+    const std::string text = Join(log.problems) + "persistent " + std::to_string(store->IsPersistent()) +
+                             ", LevelReached " + std::to_string(store->GetInt("LevelReached")) +
+                             ", PlayerColor " + std::to_string(store->GetInt("PlayerColor")) +
+                             ", LockedTrails \"" + store->GetString("LockedTrails", "") + "\"";
+    store.reset();
+    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  char byte = 0;
+  if (read(ready[0], &byte, 1) != 1) {
+    return "the game did not start";
+  }
+  replace();
+  if (write(go[1], &byte, 1) != 1) {
+    return "the game went away";
+  }
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int end : {ready[0], ready[1], go[0], go[1], report[0]}) {
+    close(end);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the game failed: " + text;
+}
+
+// A backup copied over the store during play (written beside it, then renamed over it, as file managers
+// and copy tools do) is what the game goes on with; nothing of the replaced file's log reaches it.
+TEST_F(StoreTest, BackupCopiedOverTheStoreDuringPlayIsAdoptedAsItIs) {
+  for (const char* journalMode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(std::string("backup in journal mode ") + journalMode);
+    ScratchDir dir("store-replaced");
+    const fs::path file = dir.Path() / "progress.db";
+    const fs::path backup = dir.Path() / "backup" / "progress.db";
+    fs::create_directories(backup.parent_path());
+    MakeStoreFile(backup, {{"LevelReached", 3}, {"PlayerColor", 1}}, journalMode);
+    const std::string report = PlayWhileReplaced(file, [&] {
+      ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+      fs::copy_file(backup, file.string() + ".copying");
+      fs::rename(file.string() + ".copying", file);
+    });
+    EXPECT_NE(
+        report.find(file.string() + " was replaced while in use; the game now uses the file found there\n"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("persistent 1, LevelReached 3, PlayerColor 1, LockedTrails \"\""),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << "one warning only: " << report;
+
+    RecordedLog log;
+    auto store = PrefStore::Open(file, log.log);
+    EXPECT_EQ(store->GetInt("LevelReached"), 3);
+    EXPECT_EQ(store->GetInt("PlayerColor"), 1);
+    EXPECT_EQ(Join(log.problems), "");
+    store.reset();
+    EXPECT_EQ(StoredRows(file), "Coins|integer|41\nLevelReached|integer|3\nPlayerColor|integer|1\n")
+        << "the backup's keys exactly, and the write made after it arrived";
+  }
+}
+
+// A log whose database cannot be the file beside it is kept aside, never replayed (nor deleted, as
+// SQLite does with a log beside an empty file).
+TEST_F(StoreTest, LogOfAnotherDatabaseIsKeptAsideNeverReplayed) {
+  struct Case {
+    const char* name;
+    const char* store;  // journal mode of the store at the path, or null for none
+    int pageSize;       // of the database whose log is placed beside it
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"beside a store that was closed", "DELETE", 4096,
+       "is beside a database that was closed, which leaves no log"},
+      {"beside a store in WAL mode, other page size", "WAL", 1024, "has another page size than the database"},
+      {"with no database", nullptr, 4096, "is not beside a database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("store-stray-log");
+    const fs::path file = dir.Path() / "progress.db";
+    const fs::path other = dir.Path() / "other" / "progress.db";
+    fs::create_directories(other.parent_path());
+    if (c.store != nullptr) {
+      MakeStoreFile(file, {{"LevelReached", 3}, {"PlayerColor", 1}}, c.store);
+    }
+    // The other database's last write is only in its log, which is copied while it is open.
+    MakeStoreFile(other, {{"LevelReached", 22}}, "DELETE");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &holder), SQLITE_OK);
+    const std::string setup = "PRAGMA page_size = " + std::to_string(c.pageSize) +
+                              "; VACUUM; PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                              " UPDATE prefs SET value = 23; INSERT INTO prefs VALUES ('Coins', 500)";
+    ASSERT_EQ(sqlite3_exec(holder, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    fs::copy_file(other.string() + "-wal", file.string() + "-wal");
+    sqlite3_close(holder);
+    const std::string stray = ReadFile(file.string() + "-wal");
+
+    RecordedLog log;
+    {
+      auto store = PrefStore::Open(file, log.log);
+      ASSERT_TRUE(store->IsPersistent());
+      EXPECT_EQ(store->GetInt("LevelReached"), c.store != nullptr ? 3 : 0);
+      EXPECT_EQ(store->GetInt("Coins", -1), -1);
+    }
+    ASSERT_EQ(log.problems.size(), 1u) << Join(log.problems);
+    EXPECT_EQ(log.problems[0],
+              "Preference store " + file.string() + ": the write-ahead log " + file.string() + "-wal " +
+                  c.reason + ", so it was not replayed; kept it as " + file.string() + "-wal.foreign-1");
+    EXPECT_EQ(ReadFile(file.string() + "-wal.foreign-1"), stray) << "kept byte for byte";
+    EXPECT_EQ(StoredRows(file), c.store != nullptr ? "LevelReached|integer|3\nPlayerColor|integer|1\n" : "");
+    auto reopened = PrefStore::Open(file, log.log);
+    EXPECT_EQ(log.problems.size(), 1u) << Join(log.problems);
+  }
 }
 
 // ---- Trace and in-memory stores ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -146,6 +147,81 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& problem) {
   return aside;
 }
 
+// Up to `size` bytes from the start of the file; fewer when it is shorter or unreadable.
+std::string ReadHead(const fs::path& path, size_t size) {
+  std::string bytes(size, '\0');
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const size_t read = file != nullptr ? std::fread(bytes.data(), 1, size, file) : 0;
+  if (file != nullptr) {
+    std::fclose(file);
+  }
+  bytes.resize(read);
+  return bytes;
+}
+
+unsigned BigEndian(std::string_view bytes, size_t offset, size_t width) {
+  unsigned value = 0;
+  for (size_t i = 0; i < width; ++i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+  }
+  return value;
+}
+
+// Why the write-ahead log beside the database at `path` cannot be the database's own, or nothing when
+// it may be (or there is none). SQLite replays whatever log it finds under the database's name, and the
+// log does not name its database, so the store vouches for it from the database's header: the store
+// leaves its database in rollback mode (header bytes 18 and 19 are 1) whenever it closes, and only a
+// store still open, or killed while open, has its database in WAL mode (both bytes 2) with a log beside
+// it. Such a log must also have the database's page size. An empty log holds nothing to replay.
+std::optional<std::string> ForeignJournal(const fs::path& path) {
+  std::error_code error;
+  const fs::path log = WithSuffix(path, "-wal");
+  if (!Exists(log) || fs::file_size(log, error) == 0) {
+    return std::nullopt;
+  }
+  const std::string database = ReadHead(path, 100);
+  const std::string header = ReadHead(log, 32);
+  if (database.size() < 100 || database.compare(0, 16, std::string_view("SQLite format 3\0", 16)) != 0) {
+    return "is not beside a database";
+  }
+  if (database[18] != 2 || database[19] != 2) {
+    return "is beside a database that was closed, which leaves no log";
+  }
+  const unsigned magic = header.size() == 32 ? BigEndian(header, 0, 4) : 0;
+  if (magic != 0x377f0682 && magic != 0x377f0683) {
+    return "is not a write-ahead log";
+  }
+  // The database header stores a page size of 65536 as 1.
+  const unsigned pageSize = BigEndian(database, 16, 2);
+  if (BigEndian(header, 8, 4) != (pageSize == 1 ? 65536 : pageSize)) {
+    return "has another page size than the database";
+  }
+  return std::nullopt;
+}
+
+// Renames the write-ahead log beside `path` and its index to the first free "<path>-wal.foreign-<N>"
+// (the index as "<path>-shm.foreign-<N>"), so that nothing replays it into the database. Returns the
+// log's new name, or nothing (with `problem` set).
+std::optional<fs::path> MoveJournalAside(const fs::path& path, std::string& problem) {
+  const fs::path log = WithSuffix(path, "-wal");
+  const fs::path index = WithSuffix(path, "-shm");
+  std::string suffix;
+  for (int n = 1; suffix.empty() || Exists(WithSuffix(log, suffix)) || Exists(WithSuffix(index, suffix));
+       ++n) {
+    suffix = ".foreign-" + std::to_string(n);
+  }
+  std::error_code error;
+  fs::rename(log, WithSuffix(log, suffix), error);
+  if (!error && Exists(index)) {
+    fs::rename(index, WithSuffix(index, suffix), error);
+  }
+  if (error) {
+    problem = error.message();
+    return std::nullopt;
+  }
+  return WithSuffix(log, suffix);
+}
+
 // Texts keep every byte, embedded zeros included.
 std::string ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -170,6 +246,12 @@ enum class PrefStore::AttachResult {
 PrefStore::PrefStore(Log& log, std::filesystem::path path) : log_(log), path_(std::move(path)) {}
 
 PrefStore::~PrefStore() {
+  // A store open at all is a store of ours (Open detaches from anything else). Back in rollback mode
+  // the database is complete in its own file and its log is gone, and its header says that no log
+  // belongs beside it: a log found there later is someone else's.
+  if (db_ != nullptr) {
+    Exec(db_, "PRAGMA journal_mode = DELETE");
+  }
   Detach();
 }
 
@@ -189,35 +271,50 @@ std::unique_ptr<PrefStore> PrefStore::InMemory(Log& log) {
 
 std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& path, Log& log) {
   std::unique_ptr<PrefStore> store(new PrefStore(log, path));
-  const std::string name = "Preference store " + path.string();
   std::error_code error;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), error);
   }
   if (error) {
-    log.Warning(name + ": cannot create its folder (" + error.message() +
+    log.Warning("Preference store " + path.string() + ": cannot create its folder (" + error.message() +
                 "); progress is kept in memory only");
     return store;
   }
+  store->OpenFile();
+  return store;
+}
+
+void PrefStore::OpenFile() {
+  const std::string name = "Preference store " + path_.string();
   std::string problem;
-  AttachResult result = store->Attach(problem);
-  if (result == AttachResult::Foreign) {
-    store->Detach();
-    std::string moveProblem;
-    std::optional<fs::path> aside = MoveAside(path, moveProblem);
+  if (std::optional<std::string> foreign = ForeignJournal(path_)) {
+    const std::string log = WithSuffix(path_, "-wal").string();
+    std::optional<fs::path> aside = MoveJournalAside(path_, problem);
     if (!aside) {
-      log.Warning(name + " " + problem + " and cannot be moved aside (" + moveProblem +
-                  "); progress is kept in memory only");
-      return store;
+      log_.Warning(name + ": the write-ahead log " + log + " " + *foreign + " and cannot be moved aside (" +
+                   problem + "); progress is kept in memory only");
+      return;
     }
-    log.Warning(name + " " + problem + "; kept it as " + aside->string() + " and started a fresh store");
-    result = store->Attach(problem);
+    log_.Warning(name + ": the write-ahead log " + log + " " + *foreign +
+                 ", so it was not replayed; kept it as " + aside->string());
+  }
+  AttachResult result = Attach(problem);
+  if (result == AttachResult::Foreign) {
+    Detach();
+    std::string moveProblem;
+    std::optional<fs::path> aside = MoveAside(path_, moveProblem);
+    if (!aside) {
+      log_.Warning(name + " " + problem + " and cannot be moved aside (" + moveProblem +
+                   "); progress is kept in memory only");
+      return;
+    }
+    log_.Warning(name + " " + problem + "; kept it as " + aside->string() + " and started a fresh store");
+    result = Attach(problem);
   }
   if (result != AttachResult::Ready) {
-    store->Detach();
-    log.Warning(name + " " + problem + "; progress is kept in memory only");
+    Detach();
+    log_.Warning(name + " " + problem + "; progress is kept in memory only");
   }
-  return store;
 }
 
 PrefStore::AttachResult PrefStore::Attach(std::string& problem) {
@@ -329,16 +426,28 @@ void PrefStore::Detach() {
   db_ = nullptr;
 }
 
-void PrefStore::Persist(sqlite3_stmt* statement, std::string_view key) {
-  // A removed or replaced file still accepts writes through the open handle, but they would be lost
-  // when the game closes: say so once and stop writing.
+void PrefStore::FollowFile() {
   int hasMoved = 0;
-  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &hasMoved) == SQLITE_OK && hasMoved != 0) {
-    log_.Warning("Preference store " + path_.string() +
-                 " was removed or replaced while in use; progress is kept in memory only from now on");
-    Detach();
+  if (db_ == nullptr || sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &hasMoved) != SQLITE_OK ||
+      hasMoved == 0) {
     return;
   }
+  // The open handle still reaches the old file (removed, or moved elsewhere), but its log and index are
+  // under the path's names, beside whatever is there now. Copy the log into the old file and empty it
+  // before anything opens the path, so nothing of the old file is replayed into the new one; SQLite
+  // itself neither checkpoints nor removes the log of a moved database when it closes.
+  Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+  Detach();
+  const std::string name = "Preference store " + path_.string();
+  if (!Exists(path_)) {
+    log_.Warning(name + " was removed while in use; progress is kept in memory only from now on");
+    return;
+  }
+  log_.Warning(name + " was replaced while in use; the game now uses the file found there");
+  OpenFile();
+}
+
+void PrefStore::Persist(sqlite3_stmt* statement, std::string_view key) {
   const int code = sqlite3_step(statement);
   if (code != SQLITE_DONE) {
     std::string message = "Preference store " + path_.string() + ": could not save ";
@@ -374,6 +483,7 @@ std::string PrefStore::GetString(std::string_view key, std::string_view defaultV
 }
 
 void PrefStore::SetInt(std::string_view key, int value) {
+  FollowFile();
   Store(key, value);
   if (db_ != nullptr) {
     BindText(upsert_, 1, key);
@@ -386,6 +496,7 @@ void PrefStore::SetInt(std::string_view key, int value) {
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
+  FollowFile();
   Store(key, std::string(value));
   if (db_ != nullptr) {
     BindText(upsert_, 1, key);
@@ -398,6 +509,7 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PrefStore::DeleteAll() {
+  FollowFile();
   values_.clear();
   if (db_ != nullptr) {
     Persist(clear_, {});

@@ -28,6 +28,17 @@ class TraceSink;
 // (disk full, file removed) is logged as a warning and kept in memory, so the session goes on; the
 // store never reports errors to the game and never throws.
 //
+// The store's database is in WAL mode only while a store has it open; closing puts it back in rollback
+// mode, complete in its own file. At open, a write-ahead log beside the file that cannot be the file's
+// own (the file was closed, is not a database, or has another page size) is never replayed: it is
+// renamed to "<path>-wal.foreign-<N>" (its index to "<path>-shm.foreign-<N>"), kept, with a warning.
+//
+// When the file is replaced while the game runs (a backup copied over it), the next write notices: the
+// old file is finished (its log copied into it and emptied, so nothing of it reaches the new file), a
+// warning says so, and the store adopts the file now at the path exactly as Open would: its values
+// replace the in-memory copy, and that write and every later one land in it. When the file was
+// removed instead, the store goes on in memory only.
+//
 // Not thread-safe: one store is used from the main thread. The Log (and the trace, when set) must
 // outlive the store.
 class PrefStore {
@@ -78,6 +89,12 @@ class PrefStore {
 
   PrefStore(Log& log, std::filesystem::path path);
 
+  // Opens the file at path_ (moving a foreign log and a file that is not a store aside) and loads it;
+  // on failure, with a warning, the store runs in memory.
+  void OpenFile();
+  // Before a write: when the file has been replaced, finishes with the old one and opens the new one;
+  // when it has been removed, runs in memory from now on.
+  void FollowFile();
   AttachResult Attach(std::string& problem);
   void Detach();
   int Load();  // SQLite result code
