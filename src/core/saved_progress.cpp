@@ -1,5 +1,9 @@
 #include "core/saved_progress.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/pref_keys.hpp"
 #include "platform/store/pref_store.hpp"
 
@@ -24,6 +28,14 @@ std::vector<ItemBoxState> ReadItemBoxes(const PrefStore& store, std::string_view
     boxes[i].isOn = static_cast<int>(i) == selected;
   }
   return boxes;
+}
+
+int AddToCounter(PrefStore& store, std::string_view key, int amount) {
+  using Limits = std::numeric_limits<int>;
+  const std::int64_t sum = std::int64_t{store.GetInt(key, 0)} + amount;
+  const int value = static_cast<int>(std::clamp<std::int64_t>(sum, Limits::min(), Limits::max()));
+  store.SetInt(key, value);
+  return value;
 }
 
 int ToggleOption(PrefStore& store, std::string_view key) {
