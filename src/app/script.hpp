@@ -16,9 +16,11 @@
 //
 //   frames N                      run N frames (N >= 0)
 //   wait S                        run frames until S more seconds (>= 0) of frame time have passed
-//   press X Y / move X Y          primary pointer down / moved, X Y in world units (main camera)
+//   press X Y / move X Y          primary pointer down / moved, X Y in world units (main camera),
+//                                 each from -10000 to 10000
 //   release                       primary pointer up
-//   press-px X Y / move-px X Y    the same in screen pixels, origin top-left
+//   press-px X Y / move-px X Y    the same in screen pixels, origin top-left, each from -1000000 to
+//                                 1000000
 //   click SELECTOR                press on one frame and release on the next at the centre of the UI
 //                                 element SELECTOR selects
 //   key escape / key space        a key press
