@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/base/file_reader.hpp"
 #include "platform/base/vec.hpp"
 #include "platform/input/input.hpp"
 
@@ -13,6 +15,9 @@
 // a comment that runs to the end of the line; blank lines are ignored. Arguments are separated by
 // spaces or tabs. Any argument that names something (an object path, a tag, a key, a scene) may be
 // written in double quotes to hold spaces; texts are always quoted, with \" and \\ as the only escapes.
+//
+// A run takes at most the driver's game time (a day unless the command line raises it): a frames or
+// wait that would go past it stops the run at its line before running a frame.
 //
 //   frames N                      run N frames (N >= 0)
 //   wait S                        run frames until S more seconds (>= 0) of frame time have passed
@@ -209,6 +214,12 @@ struct Script {
   // "NAME:LINE: " for messages about a command.
   std::string Where(const ScriptCommand& command) const;
 };
+
+// The most a script file may hold: far more than any script written by hand or by a tool.
+inline constexpr std::uintmax_t kMaxScriptBytes = 16 * kMiB;
+
+// The game time (in seconds) one run of a script may take unless the driver is told otherwise: a day.
+inline constexpr double kDefaultMaxGameSeconds = 24 * 60 * 60;
 
 // Parses a whole script; throws ScriptError at the first line that does not parse.
 Script ParseScript(std::string_view text, std::string name);
