@@ -1,6 +1,7 @@
 #include "app/command_line.hpp"
 
 #include <charconv>
+#include <cmath>
 
 namespace ink {
 
@@ -46,6 +47,15 @@ std::uint64_t ParseSeed(std::string_view text) {
                      std::string(text) + "\"");
   }
   return seed;
+}
+
+double ParseMaxGameTime(std::string_view text) {
+  double seconds = 0;
+  if (!ParseWhole(text, seconds) || !std::isfinite(seconds) || seconds <= 0) {
+    throw UsageError("--max-game-time: expected a number of seconds above 0, got \"" + std::string(text) +
+                     "\"");
+  }
+  return seconds;
 }
 
 }  // namespace
@@ -119,6 +129,9 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
     } else if (arg == "--scene-file") {
       needValue();
       options.session.sceneFile = std::filesystem::path(value);
+    } else if (arg == "--max-game-time") {
+      needValue();
+      options.maxGameSeconds = ParseMaxGameTime(value);
     } else if (arg == "--seed") {
       needValue();
       options.session.seed = ParseSeed(value);
@@ -134,6 +147,9 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
   }
   if (!options.isHeadless && options.isDrawingEveryFrame) {
     throw UsageError("--render needs --headless (the window always draws)");
+  }
+  if (!options.isHeadless && options.maxGameSeconds) {
+    throw UsageError("--max-game-time needs --headless");
   }
   if (options.isHeadless && options.window) {
     throw UsageError("--window has no effect with --headless");
@@ -153,6 +169,8 @@ std::string UsageText() {
          "  --render            headless: draw every frame offscreen, as the window would\n"
          "  --screen WxH        the virtual phone screen in pixels (default 1080x1920)\n"
          "  --fps N             headless: frames per second; every frame runs 1/N seconds (default 60)\n"
+         "  --max-game-time S   headless: the most game time in seconds the script may take; a frames\n"
+         "                      or wait that would go past it fails (default 86400, a day)\n"
          "  --store FILE        the saved-progress database (default: the user's data folder in a\n"
          "                      window, kept in memory headless)\n"
          "  --data DIR          the game data folder (default: share/inkbounce beside the installed\n"

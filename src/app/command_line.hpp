@@ -26,6 +26,7 @@ struct CommandLineOptions {
   std::optional<std::string> trace;             // a file, or "-" for standard output
   std::optional<ScreenSize> window;             // the desktop window's size in screen coordinates
   bool isDataDirGiven = false;                  // --data named session.dataDir; else the host finds it
+  std::optional<double> maxGameSeconds;         // --max-game-time: the game time the script may take
   SessionOptions session;                       // session.trace is left null
 };
 

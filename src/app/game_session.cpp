@@ -1,7 +1,5 @@
 #include "app/game_session.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/component_types.hpp"
@@ -9,6 +7,7 @@
 #include "core/game_values.hpp"
 #include "platform/anim/animation_library.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "platform/data/data_file.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
@@ -50,14 +49,15 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   }
   engine_->Add(std::make_unique<GameValues>());  // the game's state starts afresh with the session
   if (options_.sceneFile) {
-    std::ifstream file(*options_.sceneFile, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file.is_open() || file.bad()) {
-      throw std::invalid_argument("cannot read the scene file " + options_.sceneFile->string());
+    std::string text;
+    try {
+      text = ReadWholeFile(*options_.sceneFile, kMaxDataFileBytes);
+    } catch (const FileReadError& e) {
+      throw std::invalid_argument("cannot read the scene file " + options_.sceneFile->string() +
+                                  (e.IsTooLarge() ? std::string(": it ") + e.what() : ""));
     }
-    fileScene_ = std::make_unique<const SceneDef>(
-        library_->ParseScene(text.str(), options_.sceneFile->filename().string()));
+    fileScene_ =
+        std::make_unique<const SceneDef>(library_->ParseScene(text, options_.sceneFile->filename().string()));
     InstantiateScene(*engine_, *fileScene_);
     return;
   }

@@ -63,25 +63,17 @@ std::string Describe(const std::variant<std::monostate, int, std::string>& value
 class CommandRunner {
  public:
   CommandRunner(GameSession& session, TraceWriter& trace, OffscreenView* view, const std::string& viewFailure,
-                std::int64_t& pointerFrame)
+                std::int64_t& pointerFrame, double maxGameSeconds)
       : session_(session),
         trace_(trace),
         view_(view),
         viewFailure_(viewFailure),
-        pointerFrame_(pointerFrame) {}
+        pointerFrame_(pointerFrame),
+        maxGameSeconds_(maxGameSeconds) {}
 
-  void operator()(const command::Frames& c) {
-    for (int i = 0; i < c.count; ++i) {
-      session_.Frame();
-    }
-  }
+  void operator()(const command::Frames& c) { RunFrames(c.count); }
   // Frame time, not scaled game time: a paused game (time scale 0) must not stall the script.
-  void operator()(const command::Wait& c) {
-    const double frames = std::ceil(c.seconds * session_.Options().fps - 1e-6);
-    for (std::int64_t i = 0; i < frames; ++i) {
-      session_.Frame();
-    }
-  }
+  void operator()(const command::Wait& c) { RunFrames(std::ceil(c.seconds * session_.Options().fps - 1e-6)); }
   void operator()(const command::PointerDown& c) {
     StartPointerEvent();
     Input().FeedPointerDown(c.isPixels ? c.position : ToPixels(c.position));
@@ -271,6 +263,18 @@ class CommandRunner {
     return selector.kind == ObjectSelector::Kind::Path ? selector.value
                                                        : selector.Text() + " (" + object.Path() + ")";
   }
+  // Runs `count` frames, unless they would take the run past its game time.
+  void RunFrames(double count) {
+    const double fps = session_.Options().fps;
+    if ((framesRun_ + count) / fps > maxGameSeconds_ + 1e-9) {
+      throw CommandFailure("would take the script past " + Number(static_cast<float>(maxGameSeconds_)) +
+                           " s of game time, the most a run may take (--max-game-time raises it)");
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+      session_.Frame();
+    }
+    framesRun_ += count;
+  }
   Vec2 ToPixels(Vec2 world) {
     const Camera* camera = Engine().MainCamera();
     if (camera == nullptr) {
@@ -294,6 +298,8 @@ class CommandRunner {
   OffscreenView* view_;
   const std::string& viewFailure_;
   std::int64_t& pointerFrame_;  // the frame count when the last pointer event was fed
+  double maxGameSeconds_;
+  double framesRun_ = 0;  // by this run's frames and wait commands
 };
 
 bool HasScreenshot(const Script& script) {
@@ -377,7 +383,7 @@ RunResult HeadlessDriver::Run(const Script& script) {
   if (HasScreenshot(script)) {
     MakeView();
   }
-  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_, pointerFrame_);
+  CommandRunner runner(*session_, trace_, view_.get(), viewFailure_, pointerFrame_, maxGameSeconds_);
   for (const ScriptCommand& command : script.commands) {
     const std::string where = script.Where(command) + command.label + ": ";
     try {

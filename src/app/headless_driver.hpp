@@ -44,6 +44,9 @@ class HeadlessDriver {
   // program's --render). Call before the first Start or Run; a run that cannot make a GL context
   // then fails at its start.
   void DrawEveryFrame() { isDrawingEveryFrame_ = true; }
+  // The most game time (frames times 1/fps, in seconds) one run may take; a frames or wait command
+  // that would go past it fails before running a frame, so a mistyped count cannot run for days.
+  void SetMaxGameTime(double seconds) { maxGameSeconds_ = seconds; }
 
   // Starts the session if it is not running: a first scene with bad data, or unusable options, fail.
   RunResult Start();
@@ -71,6 +74,7 @@ class HeadlessDriver {
   std::unique_ptr<OffscreenView> view_;  // destroyed before the session
   std::string viewFailure_;              // why there is no view, once one was tried
   bool isDrawingEveryFrame_ = false;
+  double maxGameSeconds_ = kDefaultMaxGameSeconds;
   // The engine's frame count when a script last fed a pointer event (kept across runs: the next
   // run's first pointer command may follow it with no frame between); -1 before any.
   std::int64_t pointerFrame_ = -1;

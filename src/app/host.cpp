@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "app/command_line.hpp"
 #include "app/data_dir.hpp"
@@ -49,16 +48,12 @@ int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostr
     return RunDesktop(options, err);
   }
 
-  std::ifstream scriptFile;
-  if (!std::filesystem::is_directory(*options.script)) {
-    scriptFile.open(*options.script, std::ios::binary);
-  }
-  std::stringstream scriptText;
-  if (scriptFile.is_open()) {
-    scriptText << scriptFile.rdbuf();
-  }
-  if (!scriptFile.is_open() || scriptFile.bad()) {
-    return UsageFailure(err, "cannot read the script " + options.script->string());
+  std::string scriptText;
+  try {
+    scriptText = ReadWholeFile(*options.script, kMaxScriptBytes);
+  } catch (const FileReadError& e) {
+    return UsageFailure(err, "cannot read the script " + options.script->string() +
+                                 (e.IsTooLarge() ? std::string(": it ") + e.what() : ""));
   }
   std::ofstream traceFile;
   std::ostream* traceOut = nullptr;
@@ -81,7 +76,8 @@ int RunHost(std::span<const std::string_view> args, std::ostream& out, std::ostr
     if (options.isDrawingEveryFrame) {
       driver.DrawEveryFrame();
     }
-    result = driver.Run(scriptText.str(), options.script->string());
+    driver.SetMaxGameTime(options.maxGameSeconds.value_or(kDefaultMaxGameSeconds));
+    result = driver.Run(scriptText, options.script->string());
   }  // the session ends here, and its last records are written
   if (!result.ok) {
     err << "inkbounce: " << result.message << "\n";

@@ -72,6 +72,16 @@ class Args {
     return value;
   }
   float Float(std::string_view what, double min = -HUGE_VAL) { return static_cast<float>(Number(what, min)); }
+  // A number from -limit to limit, in `unit`.
+  float Coordinate(std::string_view what, double limit, std::string_view unit) {
+    const Token* token = Peek();
+    const double value = Number(what);
+    if (std::abs(value) > limit) {
+      Fail(Describe(token) + " is outside -" + FormatLimit(limit) + " to " + FormatLimit(limit) + " " +
+           std::string(unit));
+    }
+    return static_cast<float>(value);
+  }
   int Integer(std::string_view what, int min = INT32_MIN) {
     const Token* token = Peek();
     int value = 0;
@@ -100,6 +110,7 @@ class Args {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
   }
+  static std::string FormatLimit(double limit) { return std::to_string(static_cast<long long>(limit)); }
   static std::string Describe(const Token* token) {
     if (token == nullptr) {
       return "nothing";
@@ -199,24 +210,32 @@ ScriptAction ParseWait(Args& args) {
   return command::Wait{seconds};
 }
 
-Vec2 ReadPoint(Args& args) {
-  const float x = args.Float(kTwoNumbers);
-  const float y = args.Float(kTwoNumbers);
+// How far from the origin a pointer command may reach: a thousand screens beyond the camera's view
+// (about ten world units across) or the largest screen (thousands of pixels), yet near enough that
+// turning it into the other unit, and the ball dragged to it into physics, stays finite.
+constexpr double kMaxWorldCoordinate = 1e4;
+constexpr double kMaxPixelCoordinate = 1e6;
+
+Vec2 ReadPoint(Args& args, bool isPixels) {
+  const double limit = isPixels ? kMaxPixelCoordinate : kMaxWorldCoordinate;
+  const std::string_view unit = isPixels ? "pixels" : "world units";
+  const float x = args.Coordinate(kTwoNumbers, limit, unit);
+  const float y = args.Coordinate(kTwoNumbers, limit, unit);
   args.End();
   return {x, y};
 }
 
 ScriptAction ParsePress(Args& args) {
-  return command::PointerDown{ReadPoint(args), false};
+  return command::PointerDown{ReadPoint(args, false), false};
 }
 ScriptAction ParseMove(Args& args) {
-  return command::PointerMove{ReadPoint(args), false};
+  return command::PointerMove{ReadPoint(args, false), false};
 }
 ScriptAction ParsePressPx(Args& args) {
-  return command::PointerDown{ReadPoint(args), true};
+  return command::PointerDown{ReadPoint(args, true), true};
 }
 ScriptAction ParseMovePx(Args& args) {
-  return command::PointerMove{ReadPoint(args), true};
+  return command::PointerMove{ReadPoint(args, true), true};
 }
 
 ScriptAction ParseRelease(Args& args) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/base/file_reader.hpp"
 #include "platform/base/vec.hpp"
 #include "platform/input/input.hpp"
 
@@ -14,11 +16,16 @@
 // spaces or tabs. Any argument that names something (an object path, a tag, a key, a scene) may be
 // written in double quotes to hold spaces; texts are always quoted, with \" and \\ as the only escapes.
 //
+// A run takes at most the driver's game time (a day unless the command line raises it): a frames or
+// wait that would go past it stops the run at its line before running a frame.
+//
 //   frames N                      run N frames (N >= 0)
 //   wait S                        run frames until S more seconds (>= 0) of frame time have passed
-//   press X Y / move X Y          primary pointer down / moved, X Y in world units (main camera)
+//   press X Y / move X Y          primary pointer down / moved, X Y in world units (main camera),
+//                                 each from -10000 to 10000
 //   release                       primary pointer up
-//   press-px X Y / move-px X Y    the same in screen pixels, origin top-left
+//   press-px X Y / move-px X Y    the same in screen pixels, origin top-left, each from -1000000 to
+//                                 1000000
 //   click SELECTOR                press on one frame and release on the next at the centre of the UI
 //                                 element SELECTOR selects
 //   key escape / key space        a key press
@@ -209,6 +216,12 @@ struct Script {
   // "NAME:LINE: " for messages about a command.
   std::string Where(const ScriptCommand& command) const;
 };
+
+// The most a script file may hold: far more than any script written by hand or by a tool.
+inline constexpr std::uintmax_t kMaxScriptBytes = 16 * kMiB;
+
+// The game time (in seconds) one run of a script may take unless the driver is told otherwise: a day.
+inline constexpr double kDefaultMaxGameSeconds = 24 * 60 * 60;
 
 // Parses a whole script; throws ScriptError at the first line that does not parse.
 Script ParseScript(std::string_view text, std::string name);

@@ -1,5 +1,9 @@
 #include "core/saved_progress.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/pref_keys.hpp"
 #include "platform/store/pref_store.hpp"
 
@@ -26,8 +30,24 @@ std::vector<ItemBoxState> ReadItemBoxes(const PrefStore& store, std::string_view
   return boxes;
 }
 
+namespace {
+
+// The stored integer nearest to `value`.
+int Saturated(std::int64_t value) {
+  using Limits = std::numeric_limits<int>;
+  return static_cast<int>(std::clamp<std::int64_t>(value, Limits::min(), Limits::max()));
+}
+
+}  // namespace
+
+int AddToCounter(PrefStore& store, std::string_view key, int amount) {
+  const int value = Saturated(std::int64_t{store.GetInt(key, 0)} + amount);
+  store.SetInt(key, value);
+  return value;
+}
+
 int ToggleOption(PrefStore& store, std::string_view key) {
-  const int value = 1 - store.GetInt(key, 0);
+  const int value = Saturated(1 - std::int64_t{store.GetInt(key, 0)});
   store.SetInt(key, value);
   return value;
 }

@@ -29,8 +29,13 @@ std::vector<ItemBoxState> ReadItemBoxes(const PrefStore& store, std::string_view
                                         std::string_view defaultText, std::string_view selectedKey,
                                         int boxCount);
 
+// Adds `amount` (negative to step back) to the integer counter at `key` ("Coins", "CompletedGame",
+// "LevelReached"; absent reads 0) and returns the value written. The sum stops at the limits of a stored
+// integer instead of wrapping, so a store already at the top keeps its top value.
+int AddToCounter(PrefStore& store, std::string_view key, int amount);
+
 // Flips an on/off option ("ReverseAim", "Vibrate", "Edges"): writes 1 minus the stored value (absent
-// reads 0) and returns the value written.
+// reads 0; the smallest integer gives the largest) and returns the value written.
 int ToggleOption(PrefStore& store, std::string_view key);
 
 // Flips "Sound": a stored 1 (or absent) becomes 0, anything else 1. Returns the value written.

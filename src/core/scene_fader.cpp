@@ -2,6 +2,7 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
+#include "core/saved_progress.hpp"
 #include "core/scene_names.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
@@ -50,7 +51,7 @@ void SceneFader::FadeToScene(std::string_view sceneName) {
   if (!engine.CanLoadScene(target)) {
     engine.GetLog().Message("The scene " + target + " could not be found, going to GameOverScene");
     PrefStore& store = engine.Get<PrefStore>();
-    store.SetInt(pref::kLevelReached, store.GetInt(pref::kLevelReached, 0) - 1);
+    AddToCounter(store, pref::kLevelReached, -1);
     target = kFinaleScene;
   }
   FadeOut(std::move(target));

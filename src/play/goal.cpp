@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/pref_keys.hpp"
+#include "core/saved_progress.hpp"
 #include "core/scene_fader.hpp"
 #include "core/scene_names.hpp"
 #include "core/tags.hpp"
@@ -210,11 +211,10 @@ void Goal::StoreProgress(int level) {
   if (tutorialLevel) {
     return;
   }
-  const int coins = store.GetInt(pref::kCoins, 0);
   if (level % 10 != 0) {
-    store.SetInt(pref::kCoins, coins + kCoins);
+    AddToCounter(store, pref::kCoins, kCoins);
   } else {
-    store.SetInt(pref::kCoins, coins + kBigCoins);
+    AddToCounter(store, pref::kCoins, kBigCoins);
     wonBigCoins = true;
   }
 }

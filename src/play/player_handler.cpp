@@ -4,6 +4,7 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
+#include "core/saved_progress.hpp"
 #include "core/tags.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_environment.hpp"
@@ -389,10 +390,7 @@ void PlayerHandler::SetPlayerColor(Color color) {
 }
 
 void PlayerHandler::SwitchReverseAim() {
-  PrefStore& store = GetEngine().Get<PrefStore>();
-  const int old = store.GetInt(pref::kReverseAim, 0);
-  store.SetInt(pref::kReverseAim, 1 - old);
-  reverseAimIsOn = old != 1;
+  reverseAimIsOn = ToggleOption(GetEngine().Get<PrefStore>(), pref::kReverseAim) != 0;
 }
 
 void PlayerHandler::SetCantShoot() {

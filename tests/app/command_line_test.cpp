@@ -34,7 +34,10 @@ TEST(CommandLine, ReadsOptions) {
          EXPECT_EQ(o.session.seed, 1u);
          EXPECT_FALSE(o.window);
          EXPECT_FALSE(o.isDrawingEveryFrame);
+         EXPECT_FALSE(o.maxGameSeconds);
        }},
+      {{"--headless", "--script", "s", "--max-game-time", "1e6"},
+       [](const CommandLineOptions& o) { EXPECT_EQ(o.maxGameSeconds, 1e6); }},
       {{"--window", "540x960", "--screen=720x1280"},
        [](const CommandLineOptions& o) {
          EXPECT_FALSE(o.isHeadless);
@@ -106,6 +109,13 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
        "--screen: expected WIDTHxHEIGHT in pixels, each 1 to 16384 (e.g. 1080x1920), got \"1080x1920x3\""},
       {{"--fps", "0"}, "--fps: expected frames per second from 1 to 1000, got \"0\""},
       {{"--fps", "60.5"}, "--fps: expected frames per second from 1 to 1000, got \"60.5\""},
+      {{"--max-game-time", "60"}, "--max-game-time needs --headless"},
+      {{"--headless", "--script", "s", "--max-game-time", "0"},
+       "--max-game-time: expected a number of seconds above 0, got \"0\""},
+      {{"--headless", "--script", "s", "--max-game-time", "inf"},
+       "--max-game-time: expected a number of seconds above 0, got \"inf\""},
+      {{"--headless", "--script", "s", "--max-game-time", "a day"},
+       "--max-game-time: expected a number of seconds above 0, got \"a day\""},
       {{"--seed", "-1"}, "--seed: expected a whole number from 0 to 18446744073709551615, got \"-1\""},
       {{"--seed", "18446744073709551616"},
        "--seed: expected a whole number from 0 to 18446744073709551615, got \"18446744073709551616\""},

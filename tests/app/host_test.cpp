@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -82,6 +83,75 @@ TEST_F(HostTest, ExitCodesTellUsageScriptAndRunFailuresApart) {
       EXPECT_EQ(outcome.out, "");  // no trace asked for
     }
   }
+}
+
+TEST_F(HostTest, AFileWithoutEndOrOverItsCapFailsAtOnce) {
+  // A regular file says its size: one a byte over the cap is sparse, and made in no time.
+  const auto overCap = [&](const std::string& name) {
+    const std::filesystem::path path = data_.Write(name, "");
+    std::filesystem::resize_file(path, 16 * 1024 * 1024 + 1);
+    return path.string();
+  };
+  const std::string ok = Script("ok.script", "frames 2\n");
+  const std::string bigScript = overCap("big.script");
+  const std::string bigScene = overCap("big.json");
+  overCap("scenes/GameOverScene.json");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--headless", "--script", "/dev/zero"},
+       "inkbounce: cannot read the script /dev/zero: it is larger than the 16 MiB cap\n"},
+      {{"--headless", "--script", bigScript},
+       "inkbounce: cannot read the script " + bigScript + ": it is larger than the 16 MiB cap\n"},
+      {{"--headless", "--script", ok, "--scene-file", "/dev/zero"},
+       "inkbounce: cannot read the scene file /dev/zero: it is larger than the 16 MiB cap\n"},
+      {{"--headless", "--script", ok, "--scene-file", bigScene},
+       "inkbounce: cannot read the scene file " + bigScene + ": it is larger than the 16 MiB cap\n"},
+      {{"--headless", "--script", ok, "--scene", "GameOverScene"},
+       "GameOverScene.json: is larger than the 16 MiB cap"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.args);
+    SCOPED_TRACE(outcome.err);
+    EXPECT_NE(outcome.exitCode, 0);
+    if (c.err.starts_with("inkbounce: ")) {
+      EXPECT_TRUE(outcome.err.starts_with(c.err));
+    } else {
+      EXPECT_NE(outcome.err.find(c.err), std::string::npos);
+    }
+  }
+}
+
+TEST_F(HostTest, AScriptStopsAtTheLineThatWouldRunPastItsGameTime) {
+  const std::string forever = Script("forever.script", "frames 2\nwait 1e12\n");
+  const std::string frames = Script("frames.script", "wait 50\nframes 2147483647\n");
+  const std::string hour = Script("hour.script", "wait 3599\nwait 1.5\n");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {{"--headless", "--script", forever},
+       1,
+       "inkbounce: " + forever +
+           ":2: wait: would take the script past 86400 s of game time, the most a run may take "
+           "(--max-game-time raises it)\n"},
+      {{"--headless", "--script", frames, "--max-game-time", "1e6"},
+       1,
+       "inkbounce: " + frames + ":2: frames: would take the script past 1e+06 s of game time"},
+      {{"--headless", "--script", hour, "--max-game-time", "3600", "--fps", "1"},
+       1,
+       "inkbounce: " + hour + ":2: wait: would take the script past 3600 s"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.args);
+    SCOPED_TRACE(outcome.err);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_TRUE(outcome.err.starts_with(c.err));
+  }
+  // Up to the cap the script runs.
+  EXPECT_EQ(Run({"--headless", "--script", hour, "--max-game-time", "3601", "--fps", "1"}).exitCode, 0);
 }
 
 TEST_F(HostTest, WritesTheTraceToAFileOrStandardOutput) {

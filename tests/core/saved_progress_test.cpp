@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <utility>
+
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/base/log.hpp"
@@ -102,6 +106,32 @@ TEST_F(SavedProgressTest, OptionTogglesFlipBetweenZeroAndOne) {
   EXPECT_EQ(ToggleSound(*store), 1);
   store->SetInt(pref::kSound, 7);
   EXPECT_EQ(ToggleSound(*store), 1);
+}
+
+TEST_F(SavedProgressTest, CountersAndTogglesStopAtTheLimitsOfAStoredInteger) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    std::optional<int> stored;
+    int amount;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, 10, 10}, Case{kMax, 10, kMax}, Case{kMax - 1, 1, kMax}, Case{kMax - 10, 25, kMax},
+        Case{-25, 10, -15}, Case{kMin, -1, kMin}, Case{0, -1, -1}}) {
+    SCOPED_TRACE(c.stored.value_or(-1));
+    store->DeleteAll();
+    if (c.stored) {
+      store->SetInt(pref::kCoins, *c.stored);
+    }
+    EXPECT_EQ(AddToCounter(*store, pref::kCoins, c.amount), c.expected);
+    EXPECT_EQ(store->GetInt(pref::kCoins, -1), c.expected);
+  }
+  for (const auto& [stored, expected] :
+       {std::pair{kMin, kMax}, std::pair{kMax, 1 - kMax}, std::pair{5, -4}}) {
+    store->SetInt(pref::kVibrate, stored);
+    EXPECT_EQ(ToggleOption(*store, pref::kVibrate), expected) << stored;
+  }
 }
 
 TEST_F(SavedProgressTest, ResetKeepsOnlyLevelReachedAndTheSoundInEffect) {

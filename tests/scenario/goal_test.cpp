@@ -24,6 +24,7 @@
 #include "scenario.hpp"
 #include "support/ball_flight.hpp"
 #include "support/scratch_levels.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -175,6 +176,27 @@ TEST_F(GoalTest, TheFirstWinOfALevelPaysItsCoinsAndOpensTheNextLevel) {
     EXPECT_TRUE(SoundTimes(c.reward == 25 ? "WinCoins" : "WinCoinsBig").empty());
     ASSERT_TRUE(Game().Run("wait 2.8\nexpect scene " + std::string(c.next)));
     EXPECT_EQ(Pref("LevelReached"), 10);
+  }
+}
+
+TEST_F(GoalTest, TheCoinsStopAtTheLargestStoredIntegerAndANegativeCountIsPaidAsUsual) {
+  // Shipped level 1 won by its hint through the driver; its reward is 10 coins.
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  for (const Case& c : {Case{"2147483647", "2147483647"}, Case{"2147483646", "2147483647"},
+                        Case{"2147483637", "2147483647"}, Case{"-25", "-15"}}) {
+    SCOPED_TRACE(c.before);
+    Scenario game(SessionOptions{.firstScene = "1"});
+    ASSERT_TRUE(game.Run("pref set Coins " + std::string(c.before) + "\nframes 1"));
+    const SceneObject& marker = game.Object("/HintPos");
+    const Vec2 press = marker.Position().xy();
+    ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker.LocalRotation(), press)));
+    for (int step = 0; step < 40 && game.GetEngine().ActiveSceneName() != "2"; ++step) {
+      ASSERT_TRUE(game.Run("wait 0.5"));
+    }
+    ASSERT_TRUE(game.Run("expect scene 2\nexpect pref Coins " + std::string(c.after)));
   }
 }
 

@@ -1,13 +1,11 @@
 #include "platform/anim/animation_library.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/anim/controller_reader.hpp"
-#include "platform/data/data_error.hpp"
+#include "platform/data/data_file.hpp"
 
 namespace ink {
 
@@ -32,12 +30,7 @@ AnimationLibrary::AnimationLibrary(const fs::path& dataDir, const Registry& regi
   std::sort(paths.begin(), paths.end());
   for (const fs::path& path : paths) {
     const std::string file = (folder.filename() / "anims" / path.filename()).generic_string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      throw DataError({file, {}, {}}, "cannot be read");
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Add(ParseController(text, path.stem().string(), file, registry));
+    Add(ParseController(ReadDataFile(path, file), path.stem().string(), file, registry));
   }
 }
 

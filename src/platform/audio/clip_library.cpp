@@ -1,12 +1,10 @@
 #include "platform/audio/clip_library.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/audio/sound_description.hpp"
 #include "platform/audio/synthesizer.hpp"
-#include "platform/data/data_error.hpp"
+#include "platform/data/data_file.hpp"
 #include "platform/data/json_reader.hpp"
 
 namespace ink {
@@ -24,14 +22,8 @@ ClipLibrary ClipLibrary::Load(const std::filesystem::path& folder) {
   }
   for (const auto& path : files) {
     const std::string file = path.string();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      throw DataError({file, "", ""}, "cannot be read");
-    }
     const SoundDescription sound =
-        ReadSoundDescription(ParseJson(text.str(), file), path.stem().string(), file);
+        ReadSoundDescription(ParseJson(ReadDataFile(path, file), file), path.stem().string(), file);
     library.clips_.push_back(Synthesize(sound));
   }
   std::sort(library.clips_.begin(), library.clips_.end(),

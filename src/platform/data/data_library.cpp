@@ -1,9 +1,8 @@
 #include "platform/data/data_library.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "platform/data/data_file.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/data/json_reader.hpp"
 #include "platform/data/object_reader.hpp"
@@ -18,14 +17,6 @@ bool IsLevelNumber(const std::string& stem) {
   return !stem.empty() &&
          std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
          (stem == "0" || stem[0] != '0');
-}
-
-std::string ReadFile(const fs::path& path, const std::string& file) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw DataError({file, {}, {}}, "cannot be read");
-  }
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -91,7 +82,8 @@ const SceneDef& DataLibrary::Scene(std::string_view name) {
   std::unique_ptr<const SceneDef> scene;
   Publish([&] {
     const std::string label = Label(file->second);
-    scene = std::make_unique<const SceneDef>(ReadSceneText(ReadFile(dataDir_ / file->second, label), label));
+    scene =
+        std::make_unique<const SceneDef>(ReadSceneText(ReadDataFile(dataDir_ / file->second, label), label));
   });
   return *scenes_.emplace(std::string(name), std::move(scene)).first->second;
 }
@@ -179,7 +171,7 @@ const ObjectDef& DataLibrary::ReadPrefabFile(std::string_view name, const DataSi
   }
   reading_.emplace_back(name);
   const ReadContext ctx{this, *this, file->second.file};
-  ObjectDef def = ReadPrefab(ParseJson(ReadFile(file->second.path, ctx.file), ctx.file), ctx);
+  ObjectDef def = ReadPrefab(ParseJson(ReadDataFile(file->second.path, ctx.file), ctx.file), ctx);
   reading_.pop_back();
   staged_.emplace_back(name);
   return *prefabs_.emplace(std::string(name), std::make_unique<const ObjectDef>(std::move(def)))

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <thread>
 
 #include "platform/data/data_error.hpp"
+#include "platform/data/data_file.hpp"
 #include "platform/data/json_reader.hpp"
 #include "platform/render/art_raster.hpp"
 #include "platform/render/art_shape.hpp"
@@ -45,12 +44,7 @@ ArtLibrary ArtLibrary::Load(const fs::path& artDir) {
   for (const fs::path& path : files) {
     const std::string file =
         folder.empty() ? path.filename().generic_string() : folder + "/" + path.filename().generic_string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      throw DataError({file, {}, {}}, "cannot be read");
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (ArtShapeDef& shape : ReadArtShapes(ParseJson(text, file), file)) {
+    for (ArtShapeDef& shape : ReadArtShapes(ParseJson(ReadDataFile(path, file), file), file)) {
       const auto [it, isNew] = definedIn.emplace(shape.name, file);
       if (!isNew) {
         throw DataError({file, shape.name, "name"}, "is defined by " + it->second + " already");
