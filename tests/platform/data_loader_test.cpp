@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/component_types.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/data/registry.hpp"
@@ -77,6 +78,7 @@ struct Probe : Component {
 class DataLoaderTest : public testing::Test {
  protected:
   DataLoaderTest() {
+    RegisterPlatformComponents(registry);
     registry.Add(Probe::Describe());
     registry.Add(Marker::Describe());
     engine.GetLog().SetEcho(false);
@@ -243,6 +245,33 @@ const ErrorCase kErrorCases[] = {
      {{"Gun", R"({"name": "Gun", "components": [{"type": "Probe", "marker": "/Hud"}]})"}},
      R"({"objects": [{"name": "Hud"}, {"prefab": "Gun"}]})",
      R"(data/scenes/levels/0.json: /Gun: Probe.marker: "/Hud" has no Marker component)"},
+    {"particle count beyond what storage may be reserved for",
+     {},
+     R"({"objects":[{"name":"E","components":[{"type":"ParticleEmitter","maxParticles":2147483647}]}]})",
+     "data/scenes/levels/0.json: /E: ParticleEmitter.maxParticles: expected a number from 0 to 100000, got "
+     "2147483647"},
+    {"burst count beyond the particle limit",
+     {},
+     R"({"objects":[{"name":"E","components":[{"type":"ParticleEmitter","bursts":[{"count":100001}]}]}]})",
+     R"(data/scenes/levels/0.json: /E: ParticleEmitter.bursts: item 0: burst "count": expected a whole number from 0 to 100000)"},
+    {"ball of radius 0",
+     {},
+     R"({"objects": [{"name": "Ball", "components": [{"type": "CircleCollider2D", "radius": 0}]}]})",
+     "data/scenes/levels/0.json: /Ball: CircleCollider2D.radius: expected a number from 0.001 to 10000, got "
+     "0"},
+    {"negative side of a box",
+     {},
+     R"({"objects": [{"name": "A", "children": [{"name": "Wall", "components": [
+         {"type": "BoxCollider2D", "size": [1, -2]}]}]}]})",
+     "data/scenes/levels/0.json: /A/Wall: BoxCollider2D.size: expected a number from 0.001 to 10000, got -2"},
+    {"negative random size of a particle",
+     {},
+     R"({"objects": [{"name": "E", "components": [{"type": "ParticleEmitter", "startSize": [-1, 1]}]}]})",
+     "data/scenes/levels/0.json: /E: ParticleEmitter.startSize: expected a number from 0 to 1000, got -1"},
+    {"trail kept for longer than a minute",
+     {},
+     R"({"objects": [{"name": "T", "components": [{"type": "TrailRenderer", "time": 1e6}]}]})",
+     "data/scenes/levels/0.json: /T: TrailRenderer.time: expected a number from 0 to 60, got 1e+06"},
     {"JSON syntax error",
      {},
      "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",

@@ -107,6 +107,18 @@ struct FieldAnimation {
   std::function<void(Component&, const float* channels)> set;  // reads shape.count channels
 };
 
+// The values a numeric field allows, both ends included: every number of the field's value (each of
+// a vector's or a range's numbers) must lie within it. Counts, sizes, rates and lifetimes carry one,
+// so data cannot make a component allocate or loop without bound.
+struct Range {
+  double lo;
+  double hi;
+
+  // Whether every number in `value` (a number, or a list of them at any depth) is within the range;
+  // false with the one wording "expected a number from LO to HI, got FOUND" in ctx otherwise.
+  bool Check(const Json& value, CheckContext& ctx) const;
+};
+
 struct FieldInfo {
   std::string key;
   std::function<bool(const Json&, CheckContext&)> check;
@@ -141,6 +153,15 @@ class ComponentType {
                          FieldCodec<M>::Read(v, static_cast<C&>(c).*member, link);
                        },
                        std::nullopt});
+    return *this;
+  }
+  // A numeric field whose every number must lie within `range` (see Range).
+  template <class C, class M>
+  ComponentType& Field(std::string key, M C::*member, Range range) {
+    Field(std::move(key), member);
+    fields_.back().check = [range](const Json& v, CheckContext& ctx) {
+      return FieldCodec<M>::Check(v, ctx) && range.Check(v, ctx);
+    };
     return *this;
   }
   // A field that is loaded like any other and that animation tracks may drive through the member.
