@@ -363,6 +363,45 @@ TEST_F(DataLoaderTest, SceneNamesAreBootTheLevelsInNumericOrderThenTheFinale) {
   EXPECT_EQ(Library().SceneNames(), (std::vector<std::string>{"0", "2", "10", "GameOverScene"}));
 }
 
+TEST_F(DataLoaderTest, GameScenesNeedBootLevelsWithoutGapsAndTheFinale) {
+  struct Case {
+    std::vector<const char*> files;
+    const char* error;  // null: a game
+  };
+  const Case cases[] = {
+      {{"scenes/Boot.json", "scenes/levels/0.json", "scenes/levels/1.json", "scenes/GameOverScene.json"},
+       nullptr},
+      {{"scenes/levels/0.json", "scenes/GameOverScene.json"},
+       "data/scenes/Boot.json: missing: the game starts with this scene"},
+      {{"scenes/Boot.json", "scenes/GameOverScene.json"},
+       "data/scenes/levels/0.json: missing: the game needs at least one level"},
+      {{"scenes/Boot.json", "scenes/levels/1.json", "scenes/GameOverScene.json"},
+       "data/scenes/levels/0.json: missing: levels are numbered from 0 with no gap, and level 1 exists"},
+      {{"scenes/Boot.json", "scenes/levels/0.json", "scenes/levels/1.json", "scenes/levels/2.json",
+        "scenes/levels/4.json", "scenes/levels/10.json", "scenes/GameOverScene.json"},
+       "data/scenes/levels/3.json: missing: levels are numbered from 0 with no gap, and level 4 exists"},
+      {{"scenes/Boot.json", "scenes/levels/0.json"},
+       "data/scenes/GameOverScene.json: missing: winning the last level opens this scene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error != nullptr ? c.error : "complete");
+    fs::remove_all(dir());
+    for (const char* file : c.files) {
+      Write(file, R"({"objects": []})");
+    }
+    if (c.error == nullptr) {
+      EXPECT_NO_THROW(Library().CheckGameScenes());
+      continue;
+    }
+    try {
+      Library().CheckGameScenes();
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
+
 TEST_F(DataLoaderTest, DefinitionsAreReadOnceAndNotChangedByInstances) {
   Write("prefabs/Ball.json", R"({"name": "Ball", "components": [{"type": "Probe", "count": 1}]})");
   Write(
