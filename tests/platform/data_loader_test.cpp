@@ -282,6 +282,25 @@ const ErrorCase kErrorCases[] = {
                    "children": [{"name": "Aim", "children": [{"name": "Dot"}]}, {"name": "Aim"}]})"}},
      R"({"objects": [{"prefab": "Ball"}]})",
      R"(data/prefabs/Ball.json: /Ball: Probe.target: "Aim/Dot" is ambiguous: 2 objects are named "Aim" under /Ball)"},
+    {"collider on an object of scale 0",
+     {},
+     R"({"objects": [{"name": "Wall", "scale": [0, 1], "components": [{"type": "BoxCollider2D"}]}]})",
+     "data/scenes/levels/0.json: /Wall: scale: expected a world scale (with the parents') from 0.001 to "
+     "10000 on x "
+     "and y for a collider, got [0, 1]"},
+    {"collider under a parent of negative scale",
+     {},
+     R"({"objects": [{"name": "A", "scale": [1, -2], "children": [
+         {"name": "Ball", "components": [{"type": "CircleCollider2D", "radius": 0.5}]}]}]})",
+     "data/scenes/levels/0.json: /A/Ball: scale: expected a world scale (with the parents') from 0.001 to "
+     "10000 "
+     "on x and y for a collider, got [1, -2]"},
+    {"collider of absurd scale in a prefab",
+     {{"Block", R"({"name": "Block", "scale": [3e38, 1], "components": [{"type": "BoxCollider2D"}]})"}},
+     R"({"objects": [{"prefab": "Block"}]})",
+     "data/prefabs/Block.json: /Block: scale: expected a world scale (with the parents') from 0.001 to 10000 "
+     "on x "
+     "and y for a collider, got [3e+38, 1]"},
     {"JSON syntax error",
      {},
      "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",

@@ -205,6 +205,12 @@ class ComponentType {
                        std::nullopt});
     return *this;
   }
+  // Marks a type whose size follows its object's world scale (a collider): the loader refuses an
+  // object of it whose scale, times its parents', is not positive or is absurdly large.
+  ComponentType& SizedByScale() {
+    isSizedByScale_ = true;
+    return *this;
+  }
   template <class C>
   ComponentType& Handler(std::string name, void (C::*op)()) {
     handlers_.push_back({std::move(name), false, [op](Component& c, int) { (static_cast<C&>(c).*op)(); }});
@@ -231,6 +237,7 @@ class ComponentType {
   const Component& Prototype() const { return *prototype_; }
   // Whether a component is of this type (or of a type derived from it).
   bool Accepts(const Component& component) const { return accepts_(component); }
+  bool IsSizedByScale() const { return isSizedByScale_; }
   const std::vector<FieldInfo>& Fields() const { return fields_; }
   const FieldInfo* FindField(std::string_view key) const;
   const HandlerInfo* FindHandler(std::string_view name) const;
@@ -245,6 +252,7 @@ class ComponentType {
   bool (*accepts_)(const Component&) = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<HandlerInfo> handlers_;
+  bool isSizedByScale_ = false;
 };
 
 class Registry {

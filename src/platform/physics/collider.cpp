@@ -49,6 +49,7 @@ constexpr float kMinExtent = 0.001f;
 template <class T>
 ComponentType DescribeCollider(std::string name) {
   return ComponentType::Of<T>(std::move(name))
+      .SizedByScale()
       .Field("isTrigger", &Collider2D::isTrigger)
       .Field("offset", &Collider2D::offset, Range{-ColliderShape::kMaxExtent, ColliderShape::kMaxExtent})
       .Field("friction", &Collider2D::material, &ColliderMaterial::friction)
