@@ -61,6 +61,7 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
     InstantiateScene(*engine_, *fileScene_);
     return;
   }
+  library_->CheckGameScenes();
   if (!engine_->CanLoadScene(options_.firstScene)) {
     throw std::invalid_argument("there is no scene \"" + options_.firstScene + "\" in " +
                                 options_.dataDir.string());

@@ -10,6 +10,12 @@ namespace ink {
 void StartScript::OnStart() {
   Engine& engine = GetEngine();
   PrefStore& store = engine.Get<PrefStore>();
+  if (store.HoldsText(pref::kLevelReached)) {
+    engine.GetLog().Warning("LevelReached holds the text \"" + store.GetString(pref::kLevelReached, "") +
+                            "\", not a level number; opening level 0");
+    engine.LoadScene(SceneNameOfLevel(0));
+    return;
+  }
   const int levelReached = store.GetInt(pref::kLevelReached, 0);
   const std::string scene = SceneNameOfLevel(levelReached);
   if (levelReached < 0) {

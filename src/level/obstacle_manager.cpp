@@ -199,9 +199,9 @@ ComponentType ObstacleManager::Describe() {
       .Field("turnedOn", &ObstacleManager::turnedOn)
       .Field("spinningObject", &ObstacleManager::spinningObject)
       .Field("clockwise", &ObstacleManager::clockwise)
-      .Field("spinSpeed", &ObstacleManager::spinSpeed)
+      .Field("spinSpeed", &ObstacleManager::spinSpeed, Range{0, 100000})
       .Field("movingObject", &ObstacleManager::movingObject)
-      .Field("moveSpeed", &ObstacleManager::moveSpeed);
+      .Field("moveSpeed", &ObstacleManager::moveSpeed, Range{0, 10000});
 }
 
 }  // namespace ink

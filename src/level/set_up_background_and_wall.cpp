@@ -125,7 +125,7 @@ ComponentType SetUpBackgroundAndWall::Describe() {
       .Field("topRightCorner", &SetUpBackgroundAndWall::topRightCorner)
       .Field("botLeftCorner", &SetUpBackgroundAndWall::botLeftCorner)
       .Field("botrightCorner", &SetUpBackgroundAndWall::botrightCorner)
-      .Field("slideSpeed", &SetUpBackgroundAndWall::slideSpeed);
+      .Field("slideSpeed", &SetUpBackgroundAndWall::slideSpeed, Range{0, 10000});
 }
 
 }  // namespace ink

@@ -256,7 +256,7 @@ ComponentType PlayerCollisionHandler::Describe() {
       .Field("wallSplatter", &PlayerCollisionHandler::wallSplatter)
       .Field("floorSplatter", &PlayerCollisionHandler::floorSplatter)
       .Field("invisSpriteMask", &PlayerCollisionHandler::invisSpriteMask)
-      .Field("splatSize", &PlayerCollisionHandler::splatSize)
+      .Field("splatSize", &PlayerCollisionHandler::splatSize, Range{0, 10000})
       .Handler("ShiftVibrate", &PlayerCollisionHandler::ShiftVibrate);
 }
 

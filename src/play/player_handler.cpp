@@ -403,7 +403,7 @@ ComponentType PlayerHandler::Describe() {
       .Field("noSpawnCrossTemplate", &PlayerHandler::noSpawnCrossTemplate)
       .Field("stars", &PlayerHandler::stars)
       .Field("obstacles", &PlayerHandler::obstacles)
-      .Field("playerSpeed", &PlayerHandler::playerSpeed)
+      .Field("playerSpeed", &PlayerHandler::playerSpeed, Range{0, 10000})
       .Field("isTutorialLevel", &PlayerHandler::isTutorialLevel)
       .Field("handTutorialAnimator", &PlayerHandler::handTutorialAnimator)
       .Handler("SwitchReverseAim", &PlayerHandler::SwitchReverseAim);

@@ -14,8 +14,8 @@ void ShockwaveScript::OnUpdate() {
 
 ComponentType ShockwaveScript::Describe() {
   return ComponentType::Of<ShockwaveScript>("ShockwaveScript")
-      .Field("speed", &ShockwaveScript::speed)
-      .Field("size", &ShockwaveScript::size);
+      .Field("speed", &ShockwaveScript::speed, Range{0, 1000})
+      .Field("size", &ShockwaveScript::size, Range{0, 10000});
 }
 
 }  // namespace ink

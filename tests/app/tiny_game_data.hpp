@@ -2,7 +2,7 @@
 
 // A tiny data folder for the headless driver's tests, made of engine components only: a camera, a
 // canvas with a button (image, label) and an inactive element, and a ball with a body, a collider and
-// a sprite. Scene "Broken" names a component type that does not exist.
+// a sprite. Level 0 names a component type that does not exist; the finale is empty.
 
 #include "support/files.hpp"
 
@@ -26,12 +26,13 @@ inline constexpr const char* kBootScene = R"({"objects": [
 inline constexpr const char* kBrokenScene =
     R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
 
-// A scratch folder holding the two scenes; tests write more files into it.
+// A scratch folder holding the three scenes a game needs; tests write more files into it.
 class TinyGameData : public support::ScratchDir {
  public:
   TinyGameData() : ScratchDir("driver") {
     Write("scenes/Boot.json", kBootScene);
     Write("scenes/levels/0.json", kBrokenScene);
+    Write("scenes/GameOverScene.json", R"({"objects": []})");
   }
 };
 

@@ -85,7 +85,7 @@ code=$(isolated "$scratch/links/inkbounce" --headless --scene 0 --script win.scr
 
 mkdir "$scratch/other-data"
 code=$(isolated "$prefix/bin/inkbounce" --headless --scene 0 --script win.script --data other-data)
-grep -qF 'there is no scene "0" in other-data' "$scratch/out.log" && [ "$code" = 2 ] ||
+grep -qF 'other-data/scenes/Boot.json: missing' "$scratch/out.log" && [ "$code" = 1 ] ||
   { cat "$scratch/out.log" >&2; fail "--data did not override the installed data (exit $code)"; }
 
 mv "$prefix/share/inkbounce" "$prefix/share/inkbounce-gone"

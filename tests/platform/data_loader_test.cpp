@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/component_types.hpp"
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/data/registry.hpp"
@@ -77,6 +78,7 @@ struct Probe : Component {
 class DataLoaderTest : public testing::Test {
  protected:
   DataLoaderTest() {
+    RegisterPlatformComponents(registry);
     registry.Add(Probe::Describe());
     registry.Add(Marker::Describe());
     engine.GetLog().SetEcho(false);
@@ -243,6 +245,62 @@ const ErrorCase kErrorCases[] = {
      {{"Gun", R"({"name": "Gun", "components": [{"type": "Probe", "marker": "/Hud"}]})"}},
      R"({"objects": [{"name": "Hud"}, {"prefab": "Gun"}]})",
      R"(data/scenes/levels/0.json: /Gun: Probe.marker: "/Hud" has no Marker component)"},
+    {"particle count beyond what storage may be reserved for",
+     {},
+     R"({"objects":[{"name":"E","components":[{"type":"ParticleEmitter","maxParticles":2147483647}]}]})",
+     "data/scenes/levels/0.json: /E: ParticleEmitter.maxParticles: expected a number from 0 to 100000, got "
+     "2147483647"},
+    {"burst count beyond the particle limit",
+     {},
+     R"({"objects":[{"name":"E","components":[{"type":"ParticleEmitter","bursts":[{"count":100001}]}]}]})",
+     R"(data/scenes/levels/0.json: /E: ParticleEmitter.bursts: item 0: burst "count": expected a whole number from 0 to 100000)"},
+    {"ball of radius 0",
+     {},
+     R"({"objects": [{"name": "Ball", "components": [{"type": "CircleCollider2D", "radius": 0}]}]})",
+     "data/scenes/levels/0.json: /Ball: CircleCollider2D.radius: expected a number from 0.001 to 10000, got "
+     "0"},
+    {"negative side of a box",
+     {},
+     R"({"objects": [{"name": "A", "children": [{"name": "Wall", "components": [
+         {"type": "BoxCollider2D", "size": [1, -2]}]}]}]})",
+     "data/scenes/levels/0.json: /A/Wall: BoxCollider2D.size: expected a number from 0.001 to 10000, got -2"},
+    {"negative random size of a particle",
+     {},
+     R"({"objects": [{"name": "E", "components": [{"type": "ParticleEmitter", "startSize": [-1, 1]}]}]})",
+     "data/scenes/levels/0.json: /E: ParticleEmitter.startSize: expected a number from 0 to 1000, got -1"},
+    {"trail kept for longer than a minute",
+     {},
+     R"({"objects": [{"name": "T", "components": [{"type": "TrailRenderer", "time": 1e6}]}]})",
+     "data/scenes/levels/0.json: /T: TrailRenderer.time: expected a number from 0 to 60, got 1e+06"},
+    {"reference through a name two siblings share",
+     {},
+     R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/B/C"}]},
+                     {"name": "B", "children": [{"name": "C"}, {"name": "C"}]}]})",
+     R"(data/scenes/levels/0.json: /A: Probe.target: "/B/C" is ambiguous: 2 objects are named "C" under /B)"},
+    {"relative reference in a prefab through a name two siblings share",
+     {{"Ball", R"({"name": "Ball", "components": [{"type": "Probe", "target": "Aim/Dot"}],
+                   "children": [{"name": "Aim", "children": [{"name": "Dot"}]}, {"name": "Aim"}]})"}},
+     R"({"objects": [{"prefab": "Ball"}]})",
+     R"(data/prefabs/Ball.json: /Ball: Probe.target: "Aim/Dot" is ambiguous: 2 objects are named "Aim" under /Ball)"},
+    {"collider on an object of scale 0",
+     {},
+     R"({"objects": [{"name": "Wall", "scale": [0, 1], "components": [{"type": "BoxCollider2D"}]}]})",
+     "data/scenes/levels/0.json: /Wall: scale: expected a world scale (with the parents') from 0.001 to "
+     "10000 on x "
+     "and y for a collider, got [0, 1]"},
+    {"collider under a parent of negative scale",
+     {},
+     R"({"objects": [{"name": "A", "scale": [1, -2], "children": [
+         {"name": "Ball", "components": [{"type": "CircleCollider2D", "radius": 0.5}]}]}]})",
+     "data/scenes/levels/0.json: /A/Ball: scale: expected a world scale (with the parents') from 0.001 to "
+     "10000 "
+     "on x and y for a collider, got [1, -2]"},
+    {"collider of absurd scale in a prefab",
+     {{"Block", R"({"name": "Block", "scale": [3e38, 1], "components": [{"type": "BoxCollider2D"}]})"}},
+     R"({"objects": [{"prefab": "Block"}]})",
+     "data/prefabs/Block.json: /Block: scale: expected a world scale (with the parents') from 0.001 to 10000 "
+     "on x "
+     "and y for a collider, got [3e+38, 1]"},
     {"JSON syntax error",
      {},
      "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
@@ -332,6 +390,45 @@ TEST_F(DataLoaderTest, SceneNamesAreBootTheLevelsInNumericOrderThenTheFinale) {
 
   fs::remove(dir() / "scenes" / "Boot.json");
   EXPECT_EQ(Library().SceneNames(), (std::vector<std::string>{"0", "2", "10", "GameOverScene"}));
+}
+
+TEST_F(DataLoaderTest, GameScenesNeedBootLevelsWithoutGapsAndTheFinale) {
+  struct Case {
+    std::vector<const char*> files;
+    const char* error;  // null: a game
+  };
+  const Case cases[] = {
+      {{"scenes/Boot.json", "scenes/levels/0.json", "scenes/levels/1.json", "scenes/GameOverScene.json"},
+       nullptr},
+      {{"scenes/levels/0.json", "scenes/GameOverScene.json"},
+       "data/scenes/Boot.json: missing: the game starts with this scene"},
+      {{"scenes/Boot.json", "scenes/GameOverScene.json"},
+       "data/scenes/levels/0.json: missing: the game needs at least one level"},
+      {{"scenes/Boot.json", "scenes/levels/1.json", "scenes/GameOverScene.json"},
+       "data/scenes/levels/0.json: missing: levels are numbered from 0 with no gap, and level 1 exists"},
+      {{"scenes/Boot.json", "scenes/levels/0.json", "scenes/levels/1.json", "scenes/levels/2.json",
+        "scenes/levels/4.json", "scenes/levels/10.json", "scenes/GameOverScene.json"},
+       "data/scenes/levels/3.json: missing: levels are numbered from 0 with no gap, and level 4 exists"},
+      {{"scenes/Boot.json", "scenes/levels/0.json"},
+       "data/scenes/GameOverScene.json: missing: winning the last level opens this scene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error != nullptr ? c.error : "complete");
+    fs::remove_all(dir());
+    for (const char* file : c.files) {
+      Write(file, R"({"objects": []})");
+    }
+    if (c.error == nullptr) {
+      EXPECT_NO_THROW(Library().CheckGameScenes());
+      continue;
+    }
+    try {
+      Library().CheckGameScenes();
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
 }
 
 TEST_F(DataLoaderTest, DefinitionsAreReadOnceAndNotChangedByInstances) {

@@ -1,7 +1,9 @@
 // Boot, fades between scenes, the missing-scene road to the finale and the next-level button.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "core/game_values.hpp"
 #include "core/scene_fader.hpp"
@@ -9,6 +11,7 @@
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/image.hpp"
 #include "scenario.hpp"
+#include "support/scratch_levels.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -62,6 +65,34 @@ TEST_F(SceneFlowTest, BootOpensTheStoredLevelAndMendsOneThatNamesNoLevel) {
     if (!c.log.empty()) {
       EXPECT_TRUE(game.HasLog(c.log)) << c.stored;
     }
+  }
+}
+
+TEST_F(SceneFlowTest, BootOpensLevelZeroWithAWarningWhenLevelReachedHoldsAText) {
+  Scenario game(SessionOptions{});
+  ASSERT_TRUE(game.Run("pref set LevelReached \"abc\"\nframes 2\nexpect scene 0"));
+  EXPECT_TRUE(game.HasLog("LevelReached holds the text \"abc\", not a level number; opening level 0"));
+}
+
+// Without a level in the middle, winning the one before opens the finale and cuts off the rest;
+// without the finale, winning the last level leads nowhere. Neither game starts.
+TEST_F(SceneFlowTest, AGapInTheLevelsOrAMissingFinaleStopsTheStart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"scenes/levels/5.json",
+       "/scenes/levels/5.json: missing: levels are numbered from 0 with no gap, and "
+       "level 6 exists"},
+      {"scenes/GameOverScene.json",
+       "/scenes/GameOverScene.json: missing: winning the last level opens this scene"},
+  };
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(file);
+    const support::ScratchLevels data;
+    std::filesystem::remove(data.Path() / file);
+    Scenario game(SessionOptions{.dataDir = data.Path()});
+    const RunResult start = game.Driver().Start();
+    EXPECT_FALSE(start.ok);
+    EXPECT_EQ(start.exitCode, 1);
+    EXPECT_NE(start.message.find(message), std::string::npos) << start.message;
   }
 }
 

@@ -138,8 +138,8 @@ ComponentType AudioSource::Describe() {
   return ComponentType::Of<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::clip_)
       .Field("label", &AudioSource::label_)
-      .Field("volume", &AudioSource::volume_)
-      .Field("pitch", &AudioSource::pitch_)
+      .Field("volume", &AudioSource::volume_, Range{0, 10})
+      .Field("pitch", &AudioSource::pitch_, Range{0.01, 100})
       .Field("loop", &AudioSource::isLooping_);
 }
 

@@ -63,6 +63,29 @@ DataLibrary::DataLibrary(fs::path dataDir, const Registry& registry)
   }
 }
 
+void DataLibrary::CheckGameScenes() const {
+  const auto missing = [this](const fs::path& relative, const std::string& why) {
+    throw DataError({Label(relative), {}, {}}, "missing: " + why);
+  };
+  if (!sceneFiles_.contains("Boot")) {
+    missing(fs::path("scenes") / "Boot.json", "the game starts with this scene");
+  }
+  // The levels sit between Boot and the finale in numeric order, so level i is at index i + 1.
+  const std::size_t levelCount = sceneNames_.size() - 1 - (sceneFiles_.contains("GameOverScene") ? 1 : 0);
+  if (levelCount == 0) {
+    missing(fs::path("scenes") / "levels" / "0.json", "the game needs at least one level");
+  }
+  for (std::size_t i = 0; i < levelCount; ++i) {
+    if (const std::string expected = std::to_string(i); sceneNames_[i + 1] != expected) {
+      missing(fs::path("scenes") / "levels" / (expected + ".json"),
+              "levels are numbered from 0 with no gap, and level " + sceneNames_[i + 1] + " exists");
+    }
+  }
+  if (!sceneFiles_.contains("GameOverScene")) {
+    missing(fs::path("scenes") / "GameOverScene.json", "winning the last level opens this scene");
+  }
+}
+
 const std::vector<std::string>& DataLibrary::SceneNames() const {
   return sceneNames_;
 }

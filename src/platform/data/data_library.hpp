@@ -32,6 +32,9 @@ class DataLibrary final : public SceneSource, private PrefabSource {
 
   // "Boot", the levels in numeric order ("0", "1", ...), "GameOverScene"; each only if its file exists.
   const std::vector<std::string>& SceneNames() const override;
+  // Checks that the scenes make a game: "Boot", levels 0..N with none missing (N >= 0), and
+  // "GameOverScene", which a won last level opens. Throws DataError naming the first file missing.
+  void CheckGameScenes() const;
   // Builds the named scene into the engine; throws DataError when its data is broken.
   void Instantiate(std::string_view name, Engine& engine) override;
 

@@ -193,6 +193,29 @@ class FileReader {
   bool isPrefab_;
 };
 
+// The world scale (an object's times its parents') a collider may be built at, on x and on y: zero
+// leaves a shape without area that bodies pass through, a negative one turns it inside out, and
+// past the upper end its size overflows what the physics can hold.
+constexpr Range kColliderScale{0.001, 10000};
+
+void CheckColliderScales(const ObjectDef& object, const std::string& path, double parentX, double parentY,
+                         const std::string& file) {
+  const double x = parentX * object.scale.x;
+  const double y = parentY * object.scale.y;
+  const bool hasCollider = std::any_of(object.components.begin(), object.components.end(),
+                                       [](const ComponentDef& c) { return c.type->IsSizedByScale(); });
+  const auto inRange = [](double v) { return v >= kColliderScale.lo && v <= kColliderScale.hi; };
+  if (hasCollider && !(inRange(x) && inRange(y))) {
+    throw DataError({file, path, "scale"},
+                    "expected a world scale (with the parents') from " + DescribeFound(kColliderScale.lo) +
+                        " to " + DescribeFound(kColliderScale.hi) + " on x and y for a collider, got " +
+                        DescribeFound(Json{x, y}));
+  }
+  for (const ObjectDef& child : object.children) {
+    CheckColliderScales(child, path + "/" + child.name, x, y, file);
+  }
+}
+
 }  // namespace
 
 std::vector<ObjectDef> ReadScene(const Json& json, const ReadContext& ctx) {
@@ -208,12 +231,16 @@ std::vector<ObjectDef> ReadScene(const Json& json, const ReadContext& ctx) {
     roots.push_back(reader.ReadObject(json["objects"][i], {}, objects.Item(i).Field(), 0));
   }
   CheckReferences(roots, RefScope::Scene, ctx.file, ctx.prefabs);
+  for (const ObjectDef& root : roots) {
+    CheckColliderScales(root, "/" + root.name, 1, 1, ctx.file);
+  }
   return roots;
 }
 
 ObjectDef ReadPrefab(const Json& json, const ReadContext& ctx) {
   ObjectDef root = FileReader(ctx, true).ReadObject(json, {}, {}, 0);
   CheckReferences({&root, 1}, RefScope::Prefab, ctx.file, ctx.prefabs);
+  CheckColliderScales(root, "/" + root.name, 1, 1, ctx.file);
   return root;
 }
 

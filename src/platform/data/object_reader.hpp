@@ -29,7 +29,11 @@ namespace ink {
 //
 // Object paths in fields: "/A/B" starts at the scene's roots. Any other path is relative to the
 // root of the prefab instance whose file holds the text, "." naming that root; text in a scene file
-// (also in its instances' entries and overrides) names objects from the scene's roots.
+// (also in its instances' entries and overrides) names objects from the scene's roots. A path must
+// name one object at each step: through a name that two siblings share, it is refused.
+//
+// Numbers are checked against the ranges their fields declare (see Range), and an object with a
+// collider needs a world scale (its own times its parents') from 0.001 to 10000 on x and y.
 struct ReadContext {
   const DataLibrary* library;  // its registry knows the component types; stamped on every definition
   PrefabSource& prefabs;

@@ -1,6 +1,7 @@
 #include "platform/data/registry.hpp"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 namespace ink {
@@ -52,6 +53,18 @@ bool CheckNumbers(const Json& v, CheckContext& ctx, std::size_t minCount, std::s
   return true;
 }
 }  // namespace
+
+bool Range::Check(const Json& value, CheckContext& ctx) const {
+  if (value.is_array()) {
+    return std::all_of(value.begin(), value.end(), [&](const Json& item) { return Check(item, ctx); });
+  }
+  if (!value.is_number() || (value.get<double>() >= lo && value.get<double>() <= hi)) {
+    return true;
+  }
+  std::ostringstream what;
+  what << "a number from " << lo << " to " << hi;
+  return ctx.Expected(what.str(), value);
+}
 
 bool FieldCodec<bool>::Check(const Json& v, CheckContext& ctx) {
   return v.is_boolean() || ctx.Expected("true or false", v);

@@ -107,6 +107,18 @@ struct FieldAnimation {
   std::function<void(Component&, const float* channels)> set;  // reads shape.count channels
 };
 
+// The values a numeric field allows, both ends included: every number of the field's value (each of
+// a vector's or a range's numbers) must lie within it. Counts, sizes, rates and lifetimes carry one,
+// so data cannot make a component allocate or loop without bound.
+struct Range {
+  double lo;
+  double hi;
+
+  // Whether every number in `value` (a number, or a list of them at any depth) is within the range;
+  // false with the one wording "expected a number from LO to HI, got FOUND" in ctx otherwise.
+  bool Check(const Json& value, CheckContext& ctx) const;
+};
+
 struct FieldInfo {
   std::string key;
   std::function<bool(const Json&, CheckContext&)> check;
@@ -141,6 +153,15 @@ class ComponentType {
                          FieldCodec<M>::Read(v, static_cast<C&>(c).*member, link);
                        },
                        std::nullopt});
+    return *this;
+  }
+  // A numeric field whose every number must lie within `range` (see Range).
+  template <class C, class M>
+  ComponentType& Field(std::string key, M C::*member, Range range) {
+    Field(std::move(key), member);
+    fields_.back().check = [range](const Json& v, CheckContext& ctx) {
+      return FieldCodec<M>::Check(v, ctx) && range.Check(v, ctx);
+    };
     return *this;
   }
   // A field that is loaded like any other and that animation tracks may drive through the member.
@@ -184,6 +205,12 @@ class ComponentType {
                        std::nullopt});
     return *this;
   }
+  // Marks a type whose size follows its object's world scale (a collider): the loader refuses an
+  // object of it whose scale, times its parents', is not positive or is absurdly large.
+  ComponentType& SizedByScale() {
+    isSizedByScale_ = true;
+    return *this;
+  }
   template <class C>
   ComponentType& Handler(std::string name, void (C::*op)()) {
     handlers_.push_back({std::move(name), false, [op](Component& c, int) { (static_cast<C&>(c).*op)(); }});
@@ -210,6 +237,7 @@ class ComponentType {
   const Component& Prototype() const { return *prototype_; }
   // Whether a component is of this type (or of a type derived from it).
   bool Accepts(const Component& component) const { return accepts_(component); }
+  bool IsSizedByScale() const { return isSizedByScale_; }
   const std::vector<FieldInfo>& Fields() const { return fields_; }
   const FieldInfo* FindField(std::string_view key) const;
   const HandlerInfo* FindHandler(std::string_view name) const;
@@ -224,6 +252,7 @@ class ComponentType {
   bool (*accepts_)(const Component&) = nullptr;
   std::vector<FieldInfo> fields_;
   std::vector<HandlerInfo> handlers_;
+  bool isSizedByScale_ = false;
 };
 
 class Registry {

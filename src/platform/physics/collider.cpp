@@ -42,11 +42,16 @@ Rigidbody2D* OwnerOf(b2Body* body) {
   return reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
 }
 
+// The smallest radius or side a collider's data may give, in world units: a zero-sized shape has no
+// area, so Box2D lets bodies pass straight through it.
+constexpr float kMinExtent = 0.001f;
+
 template <class T>
 ComponentType DescribeCollider(std::string name) {
   return ComponentType::Of<T>(std::move(name))
+      .SizedByScale()
       .Field("isTrigger", &Collider2D::isTrigger)
-      .Field("offset", &Collider2D::offset)
+      .Field("offset", &Collider2D::offset, Range{-ColliderShape::kMaxExtent, ColliderShape::kMaxExtent})
       .Field("friction", &Collider2D::material, &ColliderMaterial::friction)
       .Field("restitution", &Collider2D::material, &ColliderMaterial::restitution)
       .Field("restitutionThreshold", &Collider2D::material, &ColliderMaterial::restitutionThreshold);
@@ -279,7 +284,8 @@ bool CircleCollider2D::MakeShape(const Affine2& toSpace, ColliderShape& out) con
 }
 
 ComponentType CircleCollider2D::Describe() {
-  return DescribeCollider<CircleCollider2D>("CircleCollider2D").Field("radius", &CircleCollider2D::radius);
+  return DescribeCollider<CircleCollider2D>("CircleCollider2D")
+      .Field("radius", &CircleCollider2D::radius, Range{kMinExtent, ColliderShape::kMaxExtent});
 }
 
 // ---- Box -------------------------------------------------------------------------------------------
@@ -305,7 +311,8 @@ bool BoxCollider2D::MakeShape(const Affine2& toSpace, ColliderShape& out) const 
 }
 
 ComponentType BoxCollider2D::Describe() {
-  return DescribeCollider<BoxCollider2D>("BoxCollider2D").Field("size", &BoxCollider2D::size);
+  return DescribeCollider<BoxCollider2D>("BoxCollider2D")
+      .Field("size", &BoxCollider2D::size, Range{kMinExtent, ColliderShape::kMaxExtent});
 }
 
 // ---- Polygon ---------------------------------------------------------------------------------------
@@ -338,7 +345,9 @@ bool PolygonCollider2D::MakeShape(const Affine2& toSpace, ColliderShape& out) co
 }
 
 ComponentType PolygonCollider2D::Describe() {
-  return DescribeCollider<PolygonCollider2D>("PolygonCollider2D").Field("points", &PolygonCollider2D::points);
+  return DescribeCollider<PolygonCollider2D>("PolygonCollider2D")
+      .Field("points", &PolygonCollider2D::points,
+             Range{-ColliderShape::kMaxExtent, ColliderShape::kMaxExtent});
 }
 
 }  // namespace ink

@@ -309,12 +309,12 @@ bool Rigidbody2D::IsMovedByPhysics() const {
 ComponentType Rigidbody2D::Describe() {
   return ComponentType::Of<Rigidbody2D>("Rigidbody2D")
       .Field("bodyType", &Rigidbody2D::bodyType)
-      .Field("mass", &Rigidbody2D::mass)
+      .Field("mass", &Rigidbody2D::mass, Range{0, 1000000})
       .Field("gravityScale", &Rigidbody2D::gravityScale)
       .Field("isBullet", &Rigidbody2D::isBullet)
       .Field("isFixedRotation", &Rigidbody2D::isFixedRotation)
-      .Field("linearDamping", &Rigidbody2D::linearDamping)
-      .Field("angularDamping", &Rigidbody2D::angularDamping);
+      .Field("linearDamping", &Rigidbody2D::linearDamping, Range{0, 10000})
+      .Field("angularDamping", &Rigidbody2D::angularDamping, Range{0, 10000});
 }
 
 }  // namespace ink

@@ -25,7 +25,9 @@ Vec2 Camera::WorldToScreen(Vec2 world) const {
           (0.5f - (world.y - centre.y) / h) * static_cast<float>(screen.height)};
 }
 
-void Camera::OnEnable() { GetEngine().SetMainCamera(this); }
+void Camera::OnEnable() {
+  GetEngine().SetMainCamera(this);
+}
 
 void Camera::OnDisable() {
   if (GetEngine().MainCamera() == this) {
@@ -35,7 +37,7 @@ void Camera::OnDisable() {
 
 ComponentType Camera::Describe() {
   return ComponentType::Of<Camera>("Camera")
-      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("orthographicSize", &Camera::orthographicSize, Range{0.001, 10000})
       .Field("backgroundColor", &Camera::backgroundColor);
 }
 

@@ -229,8 +229,10 @@ bool FieldCodec<ParticleBurst>::Check(const Json& v, CheckContext& ctx) {
         return ctx.Fail("burst \"time\": expected seconds from 0");
       }
     } else if (key == "count") {
-      if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > INT32_MAX) {
-        return ctx.Fail("burst \"count\": expected a whole number from 0");
+      if (!value.is_number_integer() || value.get<long long>() < 0 ||
+          value.get<long long>() > ParticleEmitter::kMaxParticles) {
+        return ctx.Fail("burst \"count\": expected a whole number from 0 to " +
+                        std::to_string(ParticleEmitter::kMaxParticles));
       }
     } else {
       return ctx.Fail("unknown burst key \"" + key + "\" (expected \"time\" or \"count\")");
@@ -246,24 +248,24 @@ void FieldCodec<ParticleBurst>::Read(const Json& v, ParticleBurst& out, LinkCont
 ComponentType ParticleEmitter::Describe() {
   return ComponentType::Of<ParticleEmitter>("ParticleEmitter")
       .Field("isEmitting", &ParticleEmitter::isEmitting)
-      .Field("rateOverTime", &ParticleEmitter::rateOverTime)
+      .Field("rateOverTime", &ParticleEmitter::rateOverTime, Range{0, 10000})
       .Field("bursts", &ParticleEmitter::bursts)
-      .Field("duration", &ParticleEmitter::duration)
+      .Field("duration", &ParticleEmitter::duration, Range{0, 3600})
       .Field("isLooping", &ParticleEmitter::isLooping)
-      .Field("startLifetime", &ParticleEmitter::startLifetime)
-      .Field("startSpeed", &ParticleEmitter::startSpeed)
-      .Field("startSize", &ParticleEmitter::startSize)
+      .Field("startLifetime", &ParticleEmitter::startLifetime, Range{0, 3600})
+      .Field("startSpeed", &ParticleEmitter::startSpeed, Range{-1000, 1000})
+      .Field("startSize", &ParticleEmitter::startSize, Range{0, 1000})
       .Field("startRotation", &ParticleEmitter::startRotation)
       .Field("sizeOverLifetime", &ParticleEmitter::sizeOverLifetime)
       .Field("startColor", &ParticleEmitter::startColor)
       .Field("colorOverLifetime", &ParticleEmitter::colorOverLifetime)
       .Field("shape", &ParticleEmitter::shape)
-      .Field("shapeRadius", &ParticleEmitter::shapeRadius)
+      .Field("shapeRadius", &ParticleEmitter::shapeRadius, Range{0, 10000})
       .Field("isEmittingFromEdge", &ParticleEmitter::isEmittingFromEdge)
       .Field("shapeAngle", &ParticleEmitter::shapeAngle)
-      .Field("shapeBoxSize", &ParticleEmitter::shapeBoxSize)
+      .Field("shapeBoxSize", &ParticleEmitter::shapeBoxSize, Range{0, 10000})
       .Field("simulationSpace", &ParticleEmitter::simulationSpace)
-      .Field("maxParticles", &ParticleEmitter::maxParticles)
+      .Field("maxParticles", &ParticleEmitter::maxParticles, Range{0, kMaxParticles})
       .Field("gravity", &ParticleEmitter::gravity)
       .Field("sprite", &ParticleEmitter::sprite)
       .Field("sortingOrder", &ParticleEmitter::sortingOrder);

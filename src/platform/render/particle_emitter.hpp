@@ -122,6 +122,8 @@ class ParticleEmitter : public Component {
   float shapeAngle = 25;            // Cone: degrees either side of +x
   Vec2 shapeBoxSize{1, 1};          // Box: local units
   SimulationSpace simulationSpace = SimulationSpace::Local;
+  // The most `maxParticles` and a burst's count may be in the data: storage is reserved up front.
+  static constexpr int kMaxParticles = 100000;
   int maxParticles = 1000;
   float gravity = 0;  // multiplies the physics gravity (9.81 world units/s² down the world's y axis)
   std::string sprite = "Particle";  // the art each particle is drawn with

@@ -11,7 +11,7 @@ Rect SpriteMask::Bounds() const {
 ComponentType SpriteMask::Describe() {
   return ComponentType::Of<SpriteMask>("SpriteMask")
       .Field("sprite", &SpriteMask::sprite)
-      .Field("size", &SpriteMask::size)
+      .Field("size", &SpriteMask::size, Range{0, 10000})
       .Field("isCustomRange", &SpriteMask::isCustomRange)
       .Field("frontSortingOrder", &SpriteMask::frontSortingOrder)
       .Field("backSortingOrder", &SpriteMask::backSortingOrder);

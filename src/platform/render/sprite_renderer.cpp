@@ -12,11 +12,11 @@ ComponentType SpriteRenderer::Describe() {
   return ComponentType::Of<SpriteRenderer>("SpriteRenderer")
       .Field("sprite", &SpriteRenderer::sprite)
       .AnimatedField("color", &SpriteRenderer::color)
-      .Field("size", &SpriteRenderer::size)
+      .Field("size", &SpriteRenderer::size, Range{0, 10000})
       .Field("sortingOrder", &SpriteRenderer::sortingOrder)
       .Field("maskInteraction", &SpriteRenderer::maskInteraction)
       .Field("drawMode", &SpriteRenderer::drawMode)
-      .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit);
+      .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit, Range{0.001, 100000});
 }
 
 }  // namespace ink

@@ -32,12 +32,12 @@ void TrailRenderer::OnUpdate() {
 
 ComponentType TrailRenderer::Describe() {
   return ComponentType::Of<TrailRenderer>("TrailRenderer")
-      .Field("time", &TrailRenderer::time)
-      .Field("width", &TrailRenderer::width)
-      .Field("endWidth", &TrailRenderer::endWidth)
+      .Field("time", &TrailRenderer::time, Range{0, 60})
+      .Field("width", &TrailRenderer::width, Range{0, 10000})
+      .Field("endWidth", &TrailRenderer::endWidth, Range{0, 10000})
       .Field("startColor", &TrailRenderer::startColor)
       .Field("endColor", &TrailRenderer::endColor)
-      .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+      .Field("minVertexDistance", &TrailRenderer::minVertexDistance, Range{0, 10000})
       .Field("sortingOrder", &TrailRenderer::sortingOrder);
 }
 

@@ -482,6 +482,11 @@ std::string PrefStore::GetString(std::string_view key, std::string_view defaultV
   return value != nullptr ? *value : std::string(defaultValue);
 }
 
+bool PrefStore::HoldsText(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && std::holds_alternative<std::string>(it->second);
+}
+
 void PrefStore::SetInt(std::string_view key, int value) {
   FollowFile();
   Store(key, value);

@@ -67,6 +67,8 @@ class PrefStore {
   int GetInt(std::string_view key) const { return GetInt(key, 0); }
   // Absent key, or a key holding an integer -> `defaultValue`.
   std::string GetString(std::string_view key, std::string_view defaultValue) const;
+  // Whether the key holds a text (so that GetInt gives the default whatever the text says).
+  bool HoldsText(std::string_view key) const;
 
   // Either write replaces whatever the key held, whatever its type.
   void SetInt(std::string_view key, int value);

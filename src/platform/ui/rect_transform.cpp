@@ -100,7 +100,7 @@ ComponentType RectTransform::Describe() {
       .Field("anchorMax", &RectTransform::anchorMax_)
       .Field("pivot", &RectTransform::pivot_)
       .Field("anchoredPosition", &RectTransform::anchoredPosition_)
-      .Field("sizeDelta", &RectTransform::sizeDelta_);
+      .Field("sizeDelta", &RectTransform::sizeDelta_, Range{-100000, 100000});
 }
 
 }  // namespace ink

@@ -20,7 +20,7 @@ void Text::SetText(std::string_view text) {
 ComponentType Text::Describe() {
   return ComponentType::Of<Text>("Text")
       .Field("text", &Text::text_)
-      .Field("fontSize", &Text::fontSize)
+      .Field("fontSize", &Text::fontSize, Range{0, 1000})
       .AnimatedField("color", &Text::color)
       .Field("alignment", &Text::alignment)
       .Field("sortingOrder", &Text::sortingOrder);
