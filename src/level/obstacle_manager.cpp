@@ -50,9 +50,11 @@ Routine ObstacleManager::WaitForStartSpinning() {
 
 void ObstacleManager::OnUpdate() {
   SceneObject& root = Object();
-  const float dt = GetEngine().DeltaTime();
   // The body is kinematic: it follows these moves by velocity, so the ball bounces off a moving
-  // obstacle as off a moving wall.
+  // obstacle as off a moving wall. It moves by the time the physics steps: in a stalled frame, whose
+  // excess the physics drops, a move by the whole frame time would be covered in the few steps run,
+  // far faster than its speed.
+  const float dt = GetEngine().PhysicsDeltaTime();
   if (isMoving) {
     const Vec3 target = goTowards ? movePos : startPos;
     root.SetPosition(MoveTowards(root.Position(), target, moveSpeed * dt));

@@ -1,6 +1,7 @@
 // Obstacles of every kind, struck by the real ball in a level made of the real prefabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,30 @@ TEST(RestingBallTest, AMovingObstaclePushesABallAtRestAsideAndItLeavesNoTrace) {
     EXPECT_EQ(after.obstacleStates, before.obstacleStates);
     EXPECT_EQ(after.splats, before.splats);
     EXPECT_EQ(after.masks, before.masks);
+  }
+}
+
+// At a low frame rate a frame runs at most eight physics steps and drops the rest of its time: the
+// moving bars keep to the physics time, so a ball bouncing off them still flies at its held speed
+// (bars moved by the whole frame time sped up to 6 times their speed, and the ball to 10 units/s).
+TEST(ObstacleStallTest, TheFlightHoldsItsSpeedOffMovingBarsAtAnyFrameRate) {
+  for (const int fps : {1, 2, 4, 5, 60}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    Scenario game(SessionOptions{.fps = fps, .firstScene = "16"});
+    ASSERT_TRUE(game.Run("frames 1"));
+    const SceneObject& marker = game.Object("/HintPos");
+    const Vec2 press = marker.Position().xy();
+    ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker.LocalRotation(), press)));
+    const Rigidbody2D& body = *game.Object("/Player").Get<Rigidbody2D>();
+    float fastest = 0;
+    int bounces = 0;
+    for (int frame = 0; frame < 12 * fps; ++frame) {
+      ASSERT_TRUE(game.Run("frames 1"));
+      fastest = std::max(fastest, body.Velocity().Length());
+      bounces = static_cast<int>(game.Events("anim").size());
+    }
+    EXPECT_GT(bounces, 0) << "the shot meets the bars";
+    EXPECT_LE(fastest, support::kBallSpeed + 1e-3f);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +123,13 @@ class Engine {
 
   // ---- Time (seconds of game time) --------------------------------------------------------------
   float DeltaTime() const { return deltaTime_; }
+  // This frame's game time as far as the physics steps cover it: the frame time, but never more than
+  // maxStepsPerFrame fixed steps, since a stalled frame's excess is dropped by the physics. Code that
+  // moves bodies itself (a kinematic obstacle) moves them by this, so that they keep pace with the
+  // world they move in.
+  float PhysicsDeltaTime() const {
+    return std::min(deltaTime_, static_cast<float>(def_.maxStepsPerFrame * def_.fixedStep));
+  }
   float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
   double Time() const { return time_; }
   float TimeScale() const { return timeScale_; }
