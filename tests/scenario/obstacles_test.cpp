@@ -383,12 +383,12 @@ TEST(ObstacleStallTest, TheFlightHoldsItsSpeedOffMovingBarsAtAnyFrameRate) {
     const SceneObject& marker = game.Object("/HintPos");
     const Vec2 press = marker.Position().xy();
     ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker.LocalRotation(), press)));
-    const Rigidbody2D& body = *game.Object("/Player").Get<Rigidbody2D>();
     float fastest = 0;
     int bounces = 0;
-    for (int frame = 0; frame < 12 * fps; ++frame) {
+    // Until the win fades to the next level, which takes the ball with its scene.
+    for (int frame = 0; frame < 12 * fps && game.GetEngine().ActiveSceneName() == "16"; ++frame) {
+      fastest = std::max(fastest, game.ComponentAt<Rigidbody2D>("/Player").Velocity().Length());
       ASSERT_TRUE(game.Run("frames 1"));
-      fastest = std::max(fastest, body.Velocity().Length());
       bounces = static_cast<int>(game.Events("anim").size());
     }
     EXPECT_GT(bounces, 0) << "the shot meets the bars";
