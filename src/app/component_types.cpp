@@ -3,6 +3,8 @@
 #include "core/next_level_button.hpp"
 #include "core/scene_fader.hpp"
 #include "core/start_script.hpp"
+#include "finale/game_over_handler.hpp"
+#include "finale/game_over_player.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_background_and_wall.hpp"
 #include "level/set_up_environment.hpp"
@@ -74,6 +76,9 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(ShockwaveScript::Describe());
   // Services.
   registry.Add(AudioManager::Describe());
+  // The finale.
+  registry.Add(GameOverHandler::Describe());
+  registry.Add(GameOverPlayer::Describe());
 }
 
 }  // namespace ink

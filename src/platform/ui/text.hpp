@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ class Text : public Component {
   // Replaces the text. Setting the text it already shows changes nothing and allocates nothing, so
   // per-frame readouts may call it every frame.
   void SetText(std::string_view text);
+  // Adds `more` at the end (a typed reveal, a character at a time).
+  void Append(std::string_view more) { text_.append(more); }
+  // Makes room for a text of `bytes` bytes: setting or appending up to that length allocates nothing.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
   static ComponentType Describe();
 
