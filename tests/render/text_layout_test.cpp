@@ -106,5 +106,29 @@ TEST_F(TextLayoutTest, GlyphsScaleWithTheLineHeight) {
   EXPECT_NEAR(large / small, 4, 0.3f);
 }
 
+// In a box, the block of lines sits against its top or bottom edge or in its middle. Growing from
+// one line to two keeps the first line in place only at the top.
+TEST_F(TextLayoutTest, PlacesTheLinesVerticallyInTheirBox) {
+  const Rect box{{-2, -3}, {2, 3}};
+  const auto lay = [&](std::string_view text, TextVerticalAlignment vertical) {
+    const auto placed = layout_.Layout({text, 0.5f, TextAlignment::Left, box, vertical}, 60);
+    return Extent({placed.begin(), placed.end()});
+  };
+  const Rect top = lay("HELLO", TextVerticalAlignment::Top);
+  EXPECT_LE(top.max.y, box.max.y);
+  EXPECT_GT(top.max.y, box.max.y - 0.25f);
+  const Rect bottom = lay("HELLO", TextVerticalAlignment::Bottom);
+  EXPECT_GE(bottom.min.y, box.min.y);
+  EXPECT_LT(bottom.min.y, box.min.y + 0.25f);
+  const Rect middle = lay("HELLO", TextVerticalAlignment::Middle);
+  EXPECT_NEAR(middle.min.y + middle.max.y, 0, 0.2f);
+
+  const Rect topTwo = lay("HELLO\nHELLO", TextVerticalAlignment::Top);
+  EXPECT_NEAR(topTwo.max.y, top.max.y, 1e-4f);
+  EXPECT_NEAR(topTwo.min.y, top.min.y - 0.5f, 1e-3f);
+  EXPECT_GT(lay("HELLO\nHELLO", TextVerticalAlignment::Middle).max.y, middle.max.y + 0.2f);
+  EXPECT_NEAR(lay("HELLO\nHELLO", TextVerticalAlignment::Bottom).min.y, bottom.min.y, 1e-4f);
+}
+
 }  // namespace
 }  // namespace ink

@@ -16,4 +16,16 @@ struct EnumNames<TextAlignment> {
       {"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}};
 };
 
+// Where the block of laid-out lines sits vertically in its box: against its top or bottom edge, or
+// centred in it. A text that grows (a typed reveal) keeps its first line in place only at the top.
+enum class TextVerticalAlignment { Top, Middle, Bottom };
+
+template <>
+struct EnumNames<TextVerticalAlignment> {
+  static constexpr std::pair<const char*, TextVerticalAlignment> kValues[] = {
+      {"Top", TextVerticalAlignment::Top},
+      {"Middle", TextVerticalAlignment::Middle},
+      {"Bottom", TextVerticalAlignment::Bottom}};
+};
+
 }  // namespace ink

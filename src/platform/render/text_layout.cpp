@@ -150,11 +150,24 @@ std::span<const PlacedGlyph> TextLayout::Layout(const TextBlock& block, float pi
   const float scale = block.lineHeight / metrics.lineSkip;  // local units per face pixel
   BreakLines(block.text, bucket, block.box ? block.box->Size().x / scale : 0);
 
-  // The block of lines is centred vertically on the box (or the origin); each line's box spans the
-  // face's ascent over its descent.
-  const float centreY = block.box ? block.box->Center().y : 0;
+  // The block of lines sits in the box as its vertical alignment says (centred on the origin without
+  // a box); each line's box spans the face's ascent over its descent.
   const float lineBox = (metrics.ascent - metrics.descent) * scale;
-  const float firstTop = centreY + (static_cast<float>(lines_.size() - 1) * block.lineHeight + lineBox) / 2;
+  const float blockHeight = static_cast<float>(lines_.size() - 1) * block.lineHeight + lineBox;
+  float firstTop = blockHeight / 2;
+  if (block.box) {
+    switch (block.verticalAlignment) {
+      case TextVerticalAlignment::Top:
+        firstTop = block.box->max.y;
+        break;
+      case TextVerticalAlignment::Middle:
+        firstTop = block.box->Center().y + blockHeight / 2;
+        break;
+      case TextVerticalAlignment::Bottom:
+        firstTop = block.box->min.y + blockHeight;
+        break;
+    }
+  }
   for (std::size_t l = 0; l < lines_.size(); ++l) {
     const Line& line = lines_[l];
     const float width = line.width * scale;

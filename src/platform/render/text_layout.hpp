@@ -17,9 +17,10 @@ struct TextBlock {
   float lineHeight = 1;   // baseline to baseline
   TextAlignment alignment = TextAlignment::Center;
   // A rectangle to lay the lines in: aligned horizontally inside it, wrapped at spaces to its width,
-  // centred vertically. None: a world-space text at the origin (Left starts there, Center is centred
-  // on it, Right ends there), centred vertically on it, never wrapped.
+  // placed vertically by `verticalAlignment`. None: a world-space text at the origin (Left starts
+  // there, Center is centred on it, Right ends there), centred vertically on it, never wrapped.
   std::optional<Rect> box;
+  TextVerticalAlignment verticalAlignment = TextVerticalAlignment::Middle;  // in the box only
 };
 
 // One character's inked box, ready to draw.

@@ -23,6 +23,7 @@ ComponentType Text::Describe() {
       .Field("fontSize", &Text::fontSize, Range{0, 1000})
       .AnimatedField("color", &Text::color)
       .Field("alignment", &Text::alignment)
+      .Field("verticalAlignment", &Text::verticalAlignment)
       .Field("sortingOrder", &Text::sortingOrder);
 }
 

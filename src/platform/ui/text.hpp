@@ -12,14 +12,15 @@
 namespace ink {
 
 // A line (or lines) of text. On an object with a RectTransform it is laid out in that rectangle,
-// aligned horizontally and centred vertically; on any other object it is a world-space text placed at
-// the object's origin (Left starts there, Center is centred on it, Right ends there). The text is UTF-8;
-// <b>...</b> marks bold runs.
+// aligned horizontally and vertically (centred unless `verticalAlignment` says otherwise); on any other
+// object it is a world-space text placed at the object's origin (Left starts there, Center is centred on it,
+// Right ends there). The text is UTF-8; <b>...</b> marks bold runs.
 class Text : public Component {
  public:
   float fontSize = 40;  // line height in the object's local units (UI units under a canvas)
   Color color{0, 0, 0, 1};
   TextAlignment alignment = TextAlignment::Center;
+  TextVerticalAlignment verticalAlignment = TextVerticalAlignment::Middle;  // in a RectTransform only
   int sortingOrder = 0;  // a world-space text draws among sprites by this order; UI texts ignore it
 
   const std::string& GetText() const { return text_; }

@@ -26,7 +26,7 @@ class TextDrawer final : public ComponentDrawer {
 
   void Draw(const Component& component, const Affine2& toWorld, DrawSink& sink) const override {
     const auto& text = static_cast<const Text&>(component);
-    TextBlock block{text.GetText(), text.fontSize, text.alignment, std::nullopt};
+    TextBlock block{text.GetText(), text.fontSize, text.alignment, std::nullopt, text.verticalAlignment};
     if (const RectTransform* rect = text.Object().Get<RectTransform>()) {
       block.box = rect->LocalRect();
     }
