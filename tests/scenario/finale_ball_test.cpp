@@ -82,55 +82,58 @@ TEST(FinaleBallTest, ACollidersLeaveTurnsTheTriggerSolidAndTheNextContactExplode
 // The ball waits hidden inside the start block, a trigger that the block passes through. The push
 // shows it; once it is out of the block it is solid, and its first contact (the block on the right)
 // explodes it: it stops and vanishes, the sound plays, both effects fire, and the game fades back to
-// the level named by "LevelReached".
+// the level named by "LevelReached". The same on the narrowest screen, where the blocks come closest.
 TEST(FinaleBallTest, TheBallTurnsSolidOnceOutOfItsBlockAndExplodesOnItsFirstContact) {
-  Scenario game(SessionOptions{.firstScene = kFinale});
-  ASSERT_TRUE(game.Run("pref set CompletedGame 1\npref set LevelReached 4\nframes 1"));
-  const double start = game.GetEngine().Time();
-  auto& collider = game.ComponentAt<CircleCollider2D>(kBall);
-  auto& sprite = game.ComponentAt<SpriteRenderer>(kBall);
-  auto& body = game.ComponentAt<Rigidbody2D>(kBall);
-  auto& circleEffect = game.ComponentAt<ParticleEmitter>(std::string(kBall) + "/CircleEffect");
-  auto& crazyParticles = game.ComponentAt<ParticleEmitter>(std::string(kBall) + "/CrazyParticles");
-  EXPECT_TRUE(collider.IsTrigger());
-  EXPECT_FALSE(sprite.IsEnabled());
+  for (const ScreenSize screen : {ScreenSize{1080, 1920}, ScreenSize{1000, 2320}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    Scenario game(SessionOptions{.screen = screen, .firstScene = kFinale});
+    ASSERT_TRUE(game.Run("pref set CompletedGame 1\npref set LevelReached 4\nframes 1"));
+    const double start = game.GetEngine().Time();
+    auto& collider = game.ComponentAt<CircleCollider2D>(kBall);
+    auto& sprite = game.ComponentAt<SpriteRenderer>(kBall);
+    auto& body = game.ComponentAt<Rigidbody2D>(kBall);
+    auto& circleEffect = game.ComponentAt<ParticleEmitter>(std::string(kBall) + "/CircleEffect");
+    auto& crazyParticles = game.ComponentAt<ParticleEmitter>(std::string(kBall) + "/CrazyParticles");
+    EXPECT_TRUE(collider.IsTrigger());
+    EXPECT_FALSE(sprite.IsEnabled());
 
-  const auto at = [&](double seconds) {
-    return "wait " + std::to_string(seconds - (game.GetEngine().Time() - start));
-  };
-  ASSERT_TRUE(game.Run(at(kSecondScriptPush - 0.05)));
-  EXPECT_FALSE(sprite.IsEnabled());
-  EXPECT_EQ(body.Velocity(), (Vec2{0, 0}));
-  ASSERT_TRUE(game.Run(at(kSecondScriptPush + 0.05)));
-  EXPECT_TRUE(sprite.IsEnabled());
-  EXPECT_NEAR(body.Velocity().x, 2.4f, 1e-4f) << "120 units of force for one 0.02 s step on a mass of 1";
-  EXPECT_TRUE(collider.IsTrigger()) << "still in the start block";
-  EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 0);
+    const auto at = [&](double seconds) {
+      return "wait " + std::to_string(seconds - (game.GetEngine().Time() - start));
+    };
+    ASSERT_TRUE(game.Run(at(kSecondScriptPush - 0.05)));
+    EXPECT_FALSE(sprite.IsEnabled());
+    EXPECT_EQ(body.Velocity(), (Vec2{0, 0}));
+    ASSERT_TRUE(game.Run(at(kSecondScriptPush + 0.05)));
+    EXPECT_TRUE(sprite.IsEnabled());
+    EXPECT_NEAR(body.Velocity().x, 2.4f, 1e-4f) << "120 units of force for one 0.02 s step on a mass of 1";
+    EXPECT_TRUE(collider.IsTrigger()) << "still in the start block";
+    EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 0);
 
-  // Out of the block (its right edge at -1.35, the ball's radius 0.2): solid, still flying.
-  while (game.Object(kBall).Position().x < -1.1f) {
+    // Out of the block (its right edge at -1.35, the ball's radius 0.2): solid, still flying.
+    while (game.Object(kBall).Position().x < -1.1f) {
+      ASSERT_TRUE(game.Run("frames 1"));
+    }
+    ASSERT_TRUE(game.Run("frames 2"));
+    EXPECT_FALSE(collider.IsTrigger());
+    EXPECT_NEAR(body.Velocity().x, 2.4f, 1e-4f);
+    EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 0);
+
+    // Across the screen into the block on the right (its left face at 1.45).
+    while (SoundsPlayed(game, "EasterEggShockwave") == 0 && game.GetEngine().Time() - start < 40) {
+      ASSERT_TRUE(game.Run("frames 1"));
+    }
+    EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 1);
+    EXPECT_NEAR(game.Object(kBall).Position().x, 1.25f, 0.06f);
+    EXPECT_EQ(body.Velocity(), (Vec2{0, 0}));
+    EXPECT_FALSE(sprite.IsEnabled());
+    EXPECT_TRUE(circleEffect.isEmitting);
+    EXPECT_TRUE(crazyParticles.isEmitting);
     ASSERT_TRUE(game.Run("frames 1"));
+    EXPECT_GT(circleEffect.ParticleCount(), 0u);
+    EXPECT_GT(crazyParticles.ParticleCount(), 0u);
+    ASSERT_TRUE(game.Run("wait 0.6\nexpect scene GameOverScene\nwait 0.1\nexpect scene 4"));
+    EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 1);
   }
-  ASSERT_TRUE(game.Run("frames 2"));
-  EXPECT_FALSE(collider.IsTrigger());
-  EXPECT_NEAR(body.Velocity().x, 2.4f, 1e-4f);
-  EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 0);
-
-  // Across the screen into the block on the right (its left face at 1.45).
-  while (SoundsPlayed(game, "EasterEggShockwave") == 0 && game.GetEngine().Time() - start < 40) {
-    ASSERT_TRUE(game.Run("frames 1"));
-  }
-  EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 1);
-  EXPECT_NEAR(game.Object(kBall).Position().x, 1.25f, 0.06f);
-  EXPECT_EQ(body.Velocity(), (Vec2{0, 0}));
-  EXPECT_FALSE(sprite.IsEnabled());
-  EXPECT_TRUE(circleEffect.isEmitting);
-  EXPECT_TRUE(crazyParticles.isEmitting);
-  ASSERT_TRUE(game.Run("frames 1"));
-  EXPECT_GT(circleEffect.ParticleCount(), 0u);
-  EXPECT_GT(crazyParticles.ParticleCount(), 0u);
-  ASSERT_TRUE(game.Run("wait 0.6\nexpect scene GameOverScene\nwait 0.1\nexpect scene 4"));
-  EXPECT_EQ(SoundsPlayed(game, "EasterEggShockwave"), 1);
 }
 
 }  // namespace
