@@ -76,6 +76,19 @@ TEST_F(SideMenuTest, AReleasedPanelGoesToTheOtherEndFromThreeTenthsAwayAndSpring
   }
 }
 
+// The same rule played with the finger: a drag just short of the threshold and one just past it.
+TEST_F(SideMenuTest, AFingerDragShortOfTheThresholdSpringsBackAndOnePastItCarriesOver) {
+  SideMenu& menu = Menu();
+  ASSERT_TRUE(game.Run(Drag(0.29f) + "release\nwait 1"));
+  EXPECT_FLOAT_EQ(Y(), menu.minPos);
+  ASSERT_TRUE(game.Run(Drag(0.31f) + "release\nwait 1"));
+  EXPECT_FLOAT_EQ(Y(), menu.maxPos);
+  ASSERT_TRUE(game.Run(Drag(-0.29f) + "release\nwait 1"));
+  EXPECT_FLOAT_EQ(Y(), menu.maxPos);
+  ASSERT_TRUE(game.Run(Drag(-0.31f) + "release\nwait 1"));
+  EXPECT_FLOAT_EQ(Y(), menu.minPos);
+}
+
 TEST_F(SideMenuTest, SettlingRunsAtSlideSpeed) {
   PlaceAt(Menu().minPos + 0.5f);
   ASSERT_TRUE(game.Run("wait 0.2"));
