@@ -47,6 +47,11 @@ float SideMenu::PanelY() const {
   return Object().Position().y;
 }
 
+bool SideMenu::IsHintWindowOpen() const {
+  const SceneObject* window = hintScreen.Get();
+  return window != nullptr && window->IsActiveSelf();
+}
+
 void SideMenu::SetPanelY(float y) {
   const Vec3 p = Object().Position();
   Object().SetPosition({p.x, y, p.z});
@@ -126,10 +131,10 @@ void SideMenu::OnUpdate() {
     }
   }
   if (input.KeyPressed(Key::Escape)) {
-    SceneObject* window = hintScreen.Get();
-    HintScreen* hint = window != nullptr ? window->Get<HintScreen>() : nullptr;
-    if (hint != nullptr && window->IsActiveSelf()) {
-      hint->CloseWindow(true);
+    if (IsHintWindowOpen()) {
+      if (HintScreen* hint = hintScreen->Get<HintScreen>()) {
+        hint->CloseWindow(true);
+      }
     } else {
       OpenMenu();
     }
@@ -204,7 +209,7 @@ void SideMenu::PressedHint() {
   if (window == nullptr) {
     return;
   }
-  if (window->IsActiveSelf()) {
+  if (IsHintWindowOpen()) {
     if (HintScreen* hint = window->Get<HintScreen>()) {
       hint->CloseWindow(false);
     }
@@ -251,9 +256,8 @@ void SideMenu::CloseSideMenu() {
 
 void SideMenu::DisableButtonsWhenHitGoal() {
   hasHitGoal = true;
-  SceneObject* window = hintScreen.Get();
-  if (window != nullptr && window->IsActiveSelf()) {
-    if (HintScreen* hint = window->Get<HintScreen>()) {
+  if (IsHintWindowOpen()) {
+    if (HintScreen* hint = hintScreen->Get<HintScreen>()) {
       hint->CloseWindow(true);
     }
   }

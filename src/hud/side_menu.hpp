@@ -72,6 +72,8 @@ class SideMenu : public Component, public GoalHitListener {
   float PanelY() const;
   // Whether the panel rests at maxPos (the last end it came to rest at).
   bool IsTop() const { return isTop; }
+  // Whether the hint window is open (its object active; it stays so while it shrinks away).
+  bool IsHintWindowOpen() const;
 
   static ComponentType Describe();
 

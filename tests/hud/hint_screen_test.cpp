@@ -183,6 +183,21 @@ TEST_F(HintScreenTest, WhileTheBreakShowsTheLevelStandsStill) {
             (std::vector<std::string>{"create", "load", "show", "reward", "closed", "create", "load"}));
 }
 
+TEST_F(HintScreenTest, ABallInFlightIsFrozenByTheBreakAndFliesOnFromWhereItWas) {
+  Start(5);
+  game.ComponentAt<HintScreen>("/Canvas/HintScreen").CloseWindow(false);
+  ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(90, {1.4f, -3.8f}) + "wait 0.2"));
+  SceneObject& ball = game.Object("/Player");
+  OpenWindow();
+  ASSERT_TRUE(game.Run("ad ready spawnarea\nclick /Canvas/HintScreen/FreeSpawnButton\nframes 1"));
+  const Vec3 at = ball.Position();
+  ASSERT_TRUE(game.Run("expect speed /Player 4\nwait 3"));
+  EXPECT_EQ(ball.Position(), at);
+  ASSERT_TRUE(game.Run("ad close\nframes 2\nexpect speed /Player 4"));
+  EXPECT_GT(ball.Position().y, at.y) << "on its way up again";
+  EXPECT_LT(ball.Position().y, at.y + 0.2f) << "from where it stood";
+}
+
 // The reward is handled, and its key committed to the database, before the close is handled; so a
 // kill between the two loses nothing, even for the angle whose text is still fading in.
 TEST(HintRewards, TheKeyIsStoredWithTheRewardBeforeTheClose) {
