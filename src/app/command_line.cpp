@@ -80,6 +80,10 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
       options.isDrawingEveryFrame = true;
       continue;
     }
+    if (arg == "--no-adverts") {
+      options.session.ads.isFailingLoads = true;
+      continue;
+    }
     if (!arg.starts_with("--")) {
       throw UsageError("unexpected argument \"" + std::string(arg) + "\"");
     }
@@ -90,7 +94,8 @@ CommandLineOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
-      if (arg == "--headless" || arg == "--render" || arg == "--help" || arg == "--version") {
+      if (arg == "--headless" || arg == "--render" || arg == "--no-adverts" || arg == "--help" ||
+          arg == "--version") {
         throw UsageError(std::string(arg) + " takes no value");
       }
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
@@ -178,6 +183,7 @@ std::string UsageText() {
          "  --scene NAME        the first scene (default Boot)\n"
          "  --scene-file FILE   start in a scene file instead (e.g. data/samples/masks.json)\n"
          "  --seed N            the seed of the game's random numbers (default 1)\n"
+         "  --no-adverts        no rewarded advert ever loads: the hints cannot be bought\n"
          "  --help              this text\n"
          "  --version           the game's version\n"
          "\n"

@@ -61,6 +61,8 @@ TEST(CommandLine, ReadsOptions) {
          EXPECT_EQ(*o.script, "a.script");
          EXPECT_EQ(*o.trace, "out.jsonl");
        }},
+      {{"--no-adverts"}, [](const CommandLineOptions& o) { EXPECT_TRUE(o.session.ads.isFailingLoads); }},
+      {{}, [](const CommandLineOptions& o) { EXPECT_FALSE(o.session.ads.isFailingLoads); }},
       {{"--screen", "720x1280", "--fps", "30", "--seed", "18446744073709551615"},
        [](const CommandLineOptions& o) {
          EXPECT_EQ(o.session.screen.width, 720);

@@ -40,6 +40,9 @@ void UiSystem::RoutePointer() {
     Button* button = ButtonAt(camera->ScreenToWorld(input.PointerPosition()));
     pressed_ = button != nullptr ? button->Object().GetRef<Button>() : Ref<Button>{};
   }
+  if (input.PointerWasCancelled() && !input.PointerWentUp()) {
+    pressed_ = {};
+  }
   if (input.PointerWentUp()) {
     Button* pressed = pressed_.Get();
     pressed_ = {};

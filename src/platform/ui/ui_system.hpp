@@ -18,6 +18,8 @@ class UiSystem {
   // Makes the engine's router: it runs before the per-frame steps of every frame. Call once.
   static UiSystem& Install(Engine& engine);
   void RoutePointer();
+  // The button the pointer pressed and still holds, or null: drawn pressed.
+  const Button* Held() const { return pressed_.Get(); }
 
  private:
   // The top-most clickable button at a world point, or null.
