@@ -43,13 +43,14 @@ void ExpectStore(const PrefStore& store, const Keys& expected) {
          << "still in " << game.GetEngine().ActiveSceneName() << ", not " << name;
 }
 
-// The last level's hint: the press at its "HintPos" marker, the drag at the marker's rotation.
+// The last level's hint: the press at its "HintPos" marker, the drag at the hint window's angle.
 ::testing::AssertionResult PlayTheHint(Scenario& game) {
   if (::testing::AssertionResult start = game.Run("frames 1"); !start) {
     return start;
   }
   SceneObject& marker = game.Object("/HintPos");
-  return game.Run("wait 1.1\n" + support::ShotAt(marker.LocalRotation(), marker.Position().xy()));
+  return game.Run("wait 1.1\n" +
+                  support::ShotAt(support::LevelHintAngle(game.GetEngine()), marker.Position().xy()));
 }
 
 TEST(FinalePathTest, TheLastLevelLeadsThroughTheFinaleBackToItselfAndAgain) {
