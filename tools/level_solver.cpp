@@ -4,6 +4,7 @@
 //
 //   level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] [--angle-step DEGREES]
 //                [--jobs J] [--write-hints]
+//   level_solver [--data DIR] --curve         prints the stored figures of every level, by chapter
 //   level_solver [--data DIR] [--level N] [--screen WxH] --shot X Y DEGREES...  plays shots in turn,
 //                printing tracks
 //
@@ -22,11 +23,15 @@
 // The hint is the robust shot with the most winning neighbours on the search grid (the first such in
 // search order). --write-hints stores it in the level file: the press position as the marker
 // "HintPos" (the HintPos prefab, inactive until shown) and the aim in degrees as the hint window's
-// `hintAngle` (an override of the Hud instance). Exits 1 when a level has no robust solution or reaches into
-// the walls, 2 on bad options.
+// `hintAngle` (an override of the Hud instance); and it stores the level's figures (searched, tried,
+// solutions, robust, the hint and its score) in the figures file beside the levels, which the test
+// suite reads to check the difficulty curve. Exits 1 when a level has no robust solution or reaches
+// into the walls, 2 on bad options.
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +44,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -244,6 +250,7 @@ struct Options {
   float step = 0.2f;
   float angleStep = 0.5f;
   bool isWritingHints = false;
+  bool isPrintingCurve = false;                 // print the stored figures instead of solving
   int jobs = 1;                                 // worker processes sharing the search
   std::optional<std::pair<long, long>> worker;  // this process plays share K of J for its parent
   std::vector<Shot> shots;  // play only these, tracked, one after the other as a player would
@@ -554,6 +561,88 @@ void WriteHint(const std::filesystem::path& file, const Shot& hint) {
   out << level.dump(2) << "\n";
 }
 
+// The figures file beside the levels: a header, then one tab-separated row per level in level order,
+// as the columns of kFiguresHeader. --write-hints replaces the rows of the levels it solved.
+constexpr const char* kFiguresFile = "scenes/levels/solver_figures.tsv";
+constexpr const char* kFiguresHeader =
+    "level\tsearched\ttried\tsolutions\trobust\thint-x\thint-y\thint-degrees\tscore";
+
+// The stored rows by level number, each as its whole line; empty when there is no file.
+std::map<int, std::string> ReadFigures(const std::filesystem::path& file) {
+  std::map<int, std::string> rows;
+  std::ifstream in(file);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 1) {
+      if (line != kFiguresHeader) {
+        throw std::runtime_error(file.string() + ":1: expected the header \"" + std::string(kFiguresHeader) +
+                                 "\"");
+      }
+      continue;
+    }
+    int level = -1;
+    if (std::sscanf(line.c_str(), "%d\t", &level) != 1 || level < 0) {
+      throw std::runtime_error(file.string() + ":" + std::to_string(number) +
+                               ": expected a level number, got \"" + line + "\"");
+    }
+    rows[level] = line;
+  }
+  return rows;
+}
+
+// Solvers run side by side (one level each) share the file: each holds an exclusive lock on it from
+// its read to the end of its write, so no row is lost.
+void WriteFigures(const std::filesystem::path& file, int level, const Report& report) {
+  const int lock = open(file.c_str(), O_RDWR | O_CREAT, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() { close(fd); }  // closing releases the lock
+  } unlock{lock};
+  std::map<int, std::string> rows = ReadFigures(file);
+  char row[256];
+  std::snprintf(row, sizeof row, "%d\t%ld\t%ld\t%ld\t%ld\t%.2f\t%.2f\t%.3f\t%d", level, report.searched,
+                report.tried, report.solutions, report.robust, report.hint->position.x,
+                report.hint->position.y, report.hint->degrees, report.hintScore);
+  rows[level] = row;
+  std::ofstream out(file);
+  out << kFiguresHeader << "\n";
+  for (const auto& [number, line] : rows) {
+    out << line << "\n";
+  }
+  if (!out) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
+}
+
+// The stored figures as one table, a blank line before each chapter's first level (11, 21, 31, ...):
+// its finale, the level that pays the big reward, closes it.
+void PrintCurve(const std::filesystem::path& file) {
+  std::printf("level  searched  solutions  robust  win-fraction  hint(x y degrees)\n");
+  for (const auto& [level, line] : ReadFigures(file)) {
+    long searched = 0;
+    long tried = 0;
+    long solutions = 0;
+    long robust = 0;
+    float x = 0;
+    float y = 0;
+    float degrees = 0;
+    if (std::sscanf(line.c_str(), "%*d\t%ld\t%ld\t%ld\t%ld\t%f\t%f\t%f", &searched, &tried, &solutions,
+                    &robust, &x, &y, &degrees) != 7 ||
+        searched <= 0) {
+      throw std::runtime_error(file.string() + ": level " + std::to_string(level) + ": expected " +
+                               kFiguresHeader + ", got \"" + line + "\"");
+    }
+    if (level > 1 && level % 10 == 1) {
+      std::printf("\n");
+    }
+    std::printf("%5d  %8ld  %9ld  %6ld  %12.4f  %5.2f %5.2f %7.3f\n", level, searched, solutions, robust,
+                static_cast<double>(solutions) / static_cast<double>(searched), x, y, degrees);
+  }
+}
+
 std::vector<int> Levels(const Options& options) {
   if (options.level) {
     return {*options.level};
@@ -594,6 +683,8 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (arg == "--write-hints") {
       options.isWritingHints = true;
+    } else if (arg == "--curve") {
+      options.isPrintingCurve = true;
     } else if (arg == "--jobs" && hasValue) {
       options.jobs = std::stoi(argv[++i]);
     } else if (arg == "--worker" && hasValue) {
@@ -607,7 +698,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
-                   "[--angle-step DEGREES] [--jobs J] [--write-hints] [--shot X Y DEGREES]\n");
+                   "[--angle-step DEGREES] [--jobs J] [--write-hints] [--shot X Y DEGREES] | --curve\n");
       return 2;
     }
   }
@@ -617,6 +708,10 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   try {
+    if (options.isPrintingCurve) {
+      PrintCurve(options.dataDir / kFiguresFile);
+      return 0;
+    }
     if (options.worker && options.level) {
       LevelPlayer player(options.dataDir, std::to_string(*options.level), options.screen);
       const Grid grid(player.SpawnArea(), options.step, options.angleStep);
@@ -653,6 +748,7 @@ int main(int argc, char** argv) {
         ++failures;
       } else if (options.isWritingHints) {
         WriteHint(options.dataDir / "scenes/levels" / (std::to_string(level) + ".json"), *r.hint);
+        WriteFigures(options.dataDir / kFiguresFile, level, r);
       }
     }
   } catch (const std::exception& error) {

@@ -16,6 +16,19 @@ constexpr double kStartDelaySeconds = 1;  // obstacles keep still while the leve
 constexpr std::size_t kPathEndChild = 2;
 }  // namespace
 
+void ObstacleManager::OnCreate() {
+  const SceneObject& root = Object();
+  const Vec3 scale{size.x, size.y, 1};
+  // The body (child 0), the companion (child 1, which SetUpEnvironment then enlarges a hair beyond the
+  // body), the edge and a switch's look while off.
+  for (SceneObject* part :
+       {root.Child(0), root.Child(1), root.FindChild("Edge"), root.FindChild("OffLook")}) {
+    if (part != nullptr) {
+      part->SetLocalScale(scale);
+    }
+  }
+}
+
 void ObstacleManager::OnStart() {
   hasDisappeared = false;
   hasAppeared = false;
@@ -203,7 +216,8 @@ ComponentType ObstacleManager::Describe() {
       .Field("clockwise", &ObstacleManager::clockwise)
       .Field("spinSpeed", &ObstacleManager::spinSpeed, Range{0, 100000})
       .Field("movingObject", &ObstacleManager::movingObject)
-      .Field("moveSpeed", &ObstacleManager::moveSpeed, Range{0, 10000});
+      .Field("moveSpeed", &ObstacleManager::moveSpeed, Range{0, 10000})
+      .Field("size", &ObstacleManager::size, Range{0.01, 100});
 }
 
 }  // namespace ink

@@ -16,6 +16,9 @@ class Collider2D;
 //   2       for a moving obstacle, the marker of the far end of its path;
 //   "Edge"  the outline, shown only while the "Edges" option is on.
 // Switch obstacles' roots are tagged "SwitchableObstacle", and every one of them has an ObstacleManager.
+// The manager's `size` is the one size of the obstacle: its creation step gives it to the body and to
+// every part drawn over or around it (the companion, "Edge" and a switch's "OffLook"), so a level
+// states it once and the parts cannot disagree.
 //
 // Kinds, by the flags the level sets (spinning and moving combine with any other):
 //   plain        solid; plays "HitObstacleAnim" when the ball strikes it;
@@ -42,7 +45,8 @@ class ObstacleManager : public Component {
   bool clockwise = false;
   float spinSpeed = 20;  // degrees per second
   bool movingObject = false;
-  float moveSpeed = 1;  // world units per second
+  float moveSpeed = 1;    // world units per second
+  Vec2 size{1.2f, 0.3f};  // length (local x) and thickness (local y) in world units, before the root's scale
 
   // ---- Kept by the component ----
   Ref<Animator> anim;               // the root's own
@@ -89,6 +93,7 @@ class ObstacleManager : public Component {
   static ComponentType Describe();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
   void OnContact(const ContactEvent& event) override;

@@ -101,10 +101,10 @@ TEST_F(EnvironmentTest, TheBallsSplatOnAnObstacleSortsIntoThatObstaclesBodyMask)
 TEST_F(EnvironmentTest, TheCompanionOutgrowsTheBodyAndMovesOnlyBesideAPolygonBody) {
   const auto obstacle = [](const std::string& collider) {
     return R"({"name": "Raw", "position": [0, 1],
-      "components": [{"type": "ObstacleManager"}, {"type": "Animator", "states": ["Idle"]},
+      "components": [{"type": "ObstacleManager", "size": [1.5, 0.4]}, {"type": "Animator", "states": ["Idle"]},
                      {"type": "Rigidbody2D", "bodyType": "Kinematic", "gravityScale": 0}],
       "children": [
-        {"name": "Body", "tag": "Obstacle", "scale": [1.5, 0.4, 1],
+        {"name": "Body", "tag": "Obstacle",
          "components": [{"type": "SpriteRenderer", "sprite": "Box"}, )" +
            collider + R"(]},
         {"name": "Companion", "position": [0.1, 0.2, 0.3], "components": [{"type": "SpriteRenderer", "sprite": "Box"}]},

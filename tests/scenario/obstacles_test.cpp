@@ -253,6 +253,44 @@ TEST_F(ObstaclesTest, EdgesFollowTheOptionFromTheStartAndShiftEdgeAtOnce) {
   }
 }
 
+TEST_F(ObstaclesTest, TheOneSizeOfEachKindSizesItsBodyColliderAndEveryDrawnPart) {
+  // Each kind at its prefab's size and at a size of its own, standing upright: the collider and
+  // every part drawn with the body follow the manager's size, and the companion outgrows it.
+  struct Case {
+    const char* prefab;
+    const char* size;  // the level's, or none: the prefab's
+    Vec2 expected;
+  };
+  const Case cases[] = {
+      {"PlainObstacle", nullptr, {1.2f, 0.3f}},     {"PlainObstacle", "[2.1, 0.45]", {2.1f, 0.45f}},
+      {"WeakObstacle", "[0.8, 0.2]", {0.8f, 0.2f}}, {"DisappearObstacle", "[1.6, 0.3]", {1.6f, 0.3f}},
+      {"SwitchObstacle", nullptr, {1.2f, 0.3f}},    {"SwitchObstacle", "[0.9, 0.35]", {0.9f, 0.35f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prefab) + " " + (c.size != nullptr ? c.size : "prefab size"));
+    const std::string extra =
+        std::string(R"("rotation": 90)") +
+        (c.size != nullptr
+             ? std::string(R"(, "components": [{"type": "ObstacleManager", "size": )") + c.size + "}]"
+             : "");
+    Load({ObstacleEntry(c.prefab, "O", {0.5f, 1}, extra)});
+    const SceneObject& root = Game().Object("/Obstacles/O");
+    const Vec3 scale{c.expected.x, c.expected.y, 1};
+    EXPECT_TRUE(Vec3::Approx(root.FindChild("Body")->LocalScale(), scale));
+    EXPECT_TRUE(Vec3::Approx(root.FindChild("Edge")->LocalScale(), scale));
+    if (const SceneObject* offLook = root.FindChild("OffLook")) {
+      EXPECT_TRUE(Vec3::Approx(offLook->LocalScale(), scale));
+    }
+    EXPECT_TRUE(Vec3::Approx(root.FindChild("Companion")->LocalScale(),
+                             Vec3{c.expected.x + 0.005f, c.expected.y + 0.005f, 0}));
+    // Upright: the length runs along y.
+    const Rect box = BodyCollider("O").Bounds();
+    EXPECT_NEAR(box.Size().x, c.expected.y, 1e-4f);
+    EXPECT_NEAR(box.Size().y, c.expected.x, 1e-4f);
+    EXPECT_NEAR(box.Center().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(box.Center().y, 1, 1e-4f);
+  }
+}
+
 TEST_F(ObstaclesTest, WinOperationsStopMotionAndExplodeSwitchesByTheirState) {
   Load({ObstacleEntry("SwitchObstacle", "On", {-1.5f, 0},
                       R"("components": [{"type": "ObstacleManager", "spinningObject": true}])"),
