@@ -548,6 +548,7 @@ void WriteHint(const std::filesystem::path& file, const Shot& hint) {
       window = components.end() - 1;
     }
     (*window)["hintAngle"] = AngleText(hint.degrees);
+    (*window)["hintPos"] = "/HintPos";
   }
   std::ofstream out(file);
   out << level.dump(2) << "\n";

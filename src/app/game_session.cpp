@@ -47,6 +47,8 @@ GameSession::GameSession(const SessionOptions& options) : options_(options), ads
   RegisterPlatformComponents(registry_);
   RegisterGameComponents(registry_);
   library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
+  // What the in-level interface finds by name in every level.
+  library_->RequireInLevels({"/Canvas/SideMenu", "/Canvas/HintScreen", "/LevelTexts/LevelText", "/HintPos"});
   animations_ = std::make_unique<const AnimationLibrary>(options_.dataDir, registry_);
 
   storeLog_.SetListener([trace = options_.trace](LogLevel level, std::string_view text) {
