@@ -26,12 +26,10 @@ void GridLayout::Arrange() {
     }
     const int row = index / columns, column = index % columns;
     ++index;
-    rect->SetAnchorMin({0, 1});
-    rect->SetAnchorMax({0, 1});
-    rect->SetPivot({0, 1});
-    rect->SetSizeDelta(cellSize);
-    rect->SetAnchoredPosition({left + static_cast<float>(column) * (cellSize.x + spacing.x),
-                               -(padding + static_cast<float>(row) * (cellSize.y + spacing.y))});
+    rect->SetPlacement({0, 1}, {0, 1}, {0, 1},
+                       {left + static_cast<float>(column) * (cellSize.x + spacing.x),
+                        -(padding + static_cast<float>(row) * (cellSize.y + spacing.y))},
+                       cellSize);
   }
   const int rows = (index + columns - 1) / columns;
   const float height = 2 * padding + static_cast<float>(rows) * cellSize.y +
