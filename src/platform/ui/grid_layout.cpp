@@ -26,9 +26,10 @@ void GridLayout::Arrange() {
     }
     const int row = index / columns, column = index % columns;
     ++index;
-    rect->SetPlacement({0, 1}, {0, 1}, {0, 1},
-                       {left + static_cast<float>(column) * (cellSize.x + spacing.x),
-                        -(padding + static_cast<float>(row) * (cellSize.y + spacing.y))},
+    // Centred pivots: a cell scaled by an animation grows about its middle.
+    rect->SetPlacement({0, 1}, {0, 1}, {0.5f, 0.5f},
+                       {left + static_cast<float>(column) * (cellSize.x + spacing.x) + cellSize.x / 2,
+                        -(padding + static_cast<float>(row) * (cellSize.y + spacing.y) + cellSize.y / 2)},
                        cellSize);
   }
   const int rows = (index + columns - 1) / columns;
