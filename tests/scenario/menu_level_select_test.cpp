@@ -8,7 +8,9 @@
 #include "core/game_values.hpp"
 #include "menu/level_select.hpp"
 #include "platform/anim/animator.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/scroll_view.hpp"
 #include "platform/ui/text.hpp"
@@ -135,6 +137,13 @@ TEST(LevelSelect, AnOpenButtonFadesToItsLevelAndALockedOneDoesNothing) {
   ASSERT_TRUE(game.Run("wait 1.2\n" + open));
   // A locked button: the press finds nothing to click.
   ASSERT_TRUE(game.Run("click " + std::string(kButtons) + "/Level9\nwait 1\nexpect scene 3"));
+  EXPECT_TRUE(GameValues::Of(game.GetEngine()).menuIsUp);
+  // A drag that starts on an open button scrolls the list and clicks nothing.
+  const Vec2 at = game.GetEngine().MainCamera()->WorldToScreen(
+      game.LevelButton(4).Get<RectTransform>()->WorldCenter());
+  const std::string px = std::to_string(at.x) + " ";
+  ASSERT_TRUE(game.Run("press-px " + px + std::to_string(at.y) + "\nmove-px " + px + std::to_string(at.y - 60) +
+                       "\nrelease\nwait 1\nexpect scene 3"));
   EXPECT_TRUE(GameValues::Of(game.GetEngine()).menuIsUp);
   ASSERT_TRUE(game.Run("click " + std::string(kButtons) + "/Level4"));
   EXPECT_FALSE(GameValues::Of(game.GetEngine()).menuIsUp) << "cleared at once";
