@@ -7,8 +7,11 @@
 #include "menu/currency.hpp"
 #include "menu/display_player.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/particle_emitter.hpp"
 #include "platform/ui/text.hpp"
 #include "scenario.hpp"
+#include "support/scratch_levels.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink::scenario {
 namespace {
@@ -135,6 +138,56 @@ TEST(DisplayBall, ARunningComeInIsNeverStopped) {
   // Parked when the camera arrived, and still moving in since.
   EXPECT_GT(game.BallX(), DisplayPlayer::kBallParkedX);
   EXPECT_LT(game.BallX(), DisplayPlayer::kBallParkedX + 15 * kFrame * 5);
+}
+
+TEST(DisplayBall, ItsTrailEmitsOnlyWhileShown) {
+  DisplayGame game;
+  const auto emitting = [&] {
+    return game.ComponentAt<ParticleEmitter>(std::string(kRig) + "/DisplayBall/Trail").isEmitting;
+  };
+  ASSERT_TRUE(game.Run("wait 1.2"));
+  EXPECT_FALSE(emitting()) << "parked: no particles, no random numbers drawn";
+  ASSERT_TRUE(
+      game.Run("click /Canvas/SideMenu/Buttons/Menu\nframes 90\n"
+               "click /Menu/MenuCanvas/MenuHandler/MiddleScreen/PlayerButton\nframes 1"));
+  EXPECT_TRUE(emitting());
+  ASSERT_TRUE(
+      game.Run("frames 60\nclick /Menu/MenuCanvas/MenuHandler/PlayerScreen/Frame/BackButton\nframes 5"));
+  EXPECT_FALSE(emitting());
+}
+
+// The level's own play (its sounds, with their random pitches) is the same with the menu as without.
+TEST(MenuInALevel, LeavesThePlayAsItWas) {
+  support::ScratchLevels levels;
+  levels.Write(3, {.base = 3, .more = [](nlohmann::json& level) {
+                     auto& objects = level["objects"];
+                     for (auto it = objects.begin(); it != objects.end(); ++it) {
+                       if (it->value("prefab", "") == "Menu") {
+                         objects.erase(it);
+                         break;
+                       }
+                     }
+                     // The side menu's Menu button then reaches nothing.
+                     for (auto& entry : objects) {
+                       if (entry.value("prefab", "") == "Hud") {
+                         entry["overrides"]["SideMenu"]["components"] =
+                             nlohmann::json::parse(R"([{"type": "SideMenu", "openMenu": []}])");
+                       }
+                     }
+                   }});
+  std::vector<std::vector<TraceRecord>> sounds;
+  for (const bool hasMenu : {true, false}) {
+    Scenario game(hasMenu ? SessionOptions{.firstScene = "3"}
+                          : SessionOptions{.dataDir = levels.Path(), .firstScene = "3"});
+    ASSERT_TRUE(game.Run("frames 1"));
+    ASSERT_EQ(game.GetEngine().FindPath("/Menu") != nullptr, hasMenu);
+    const Vec2 press = game.GetEngine().FindPath("/HintPos")->Position().xy();
+    ASSERT_TRUE(game.Run("wait 1.08\n" + support::ShotAt(support::LevelHintAngle(game.GetEngine()), press) +
+                         "wait 6"));
+    sounds.push_back(game.Events("sound"));
+  }
+  ASSERT_GT(sounds[0].size(), 3u);
+  EXPECT_EQ(sounds[0], sounds[1]);
 }
 
 }  // namespace
