@@ -14,6 +14,10 @@
 #include "level/set_up_environment.hpp"
 #include "level/set_up_gray_background.hpp"
 #include "level/set_up_spawn_area.hpp"
+#include "menu/currency.hpp"
+#include "menu/display_player.hpp"
+#include "menu/level_select.hpp"
+#include "menu/menu_handler.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/data/registry.hpp"
@@ -25,10 +29,15 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/trail_renderer.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/camera_view.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/grid_layout.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/overlay_order.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/scroll_view.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/toggle.hpp"
 #include "play/goal.hpp"
 #include "play/player_collision_handler.hpp"
 #include "play/player_handler.hpp"
@@ -59,6 +68,13 @@ void RegisterPlatformComponents(Registry& registry) {
   registry.Add(Image::Describe());
   registry.Add(Text::Describe());
   registry.Add(Button::Describe());
+  registry.Add(ToggleGroup::Describe());
+  registry.Add(Toggle::Describe());
+  registry.Add(ScrollView::Describe());
+  registry.Add(Scrollbar::Describe());
+  registry.Add(GridLayout::Describe());
+  registry.Add(CameraView::Describe());
+  registry.Add(OverlayOrder::Describe());
 }
 
 void RegisterGameComponents(Registry& registry) {
@@ -83,6 +99,11 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(SideMenu::Describe());
   registry.Add(HintScreen::Describe());
   registry.Add(ShowLevelTexts::Describe());
+  // Menu and customisation.
+  registry.Add(MenuHandler::Describe());
+  registry.Add(LevelSelect::Describe());
+  registry.Add(Currency::Describe());
+  registry.Add(DisplayPlayer::Describe());
   // Services.
   registry.Add(AudioManager::Describe());
   registry.Add(AdManager::Describe());

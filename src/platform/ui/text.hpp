@@ -31,6 +31,8 @@ class Text : public Component {
   void Append(std::string_view more) { text_.append(more); }
   // Makes room for a text of `bytes` bytes: setting or appending up to that length allocates nothing.
   void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+  // Shows an integer in decimal (a handler for buttons and toggles to bind, with the number).
+  void SetNumber(int number);
 
   static ComponentType Describe();
 
