@@ -450,16 +450,65 @@ void PrefStore::FollowFile() {
 void PrefStore::Persist(sqlite3_stmt* statement, std::string_view key) {
   const int code = sqlite3_step(statement);
   if (code != SQLITE_DONE) {
-    std::string message = "Preference store " + path_.string() + ": could not save ";
-    if (statement == clear_) {
-      message += "the deletion of every key";
+    std::string what = statement == clear_ ? "the deletion of every key" : "\"" + std::string(key) + "\"";
+    const std::string problem = "could not save " + what + " (" + ErrorText(db_) + ")";
+    if (groupDepth_ > 0) {
+      AbandonGroup(problem);
     } else {
-      message.append(1, '"').append(key).append(1, '"');
+      log_.Warning("Preference store " + path_.string() + ": " + problem +
+                   "; it is kept in memory for this session");
     }
-    log_.Warning(message + " (" + ErrorText(db_) + "); it is kept in memory for this session");
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+}
+
+PrefStore::Transaction::Transaction(PrefStore& store) : store_(store) {
+  store_.BeginGroup();
+}
+
+PrefStore::Transaction::~Transaction() {
+  store_.EndGroup();
+}
+
+void PrefStore::BeginGroup() {
+  if (groupDepth_++ > 0) {
+    return;
+  }
+  FollowFile();
+  isGroupAbandoned_ = false;
+  isGroupOnDisk_ = false;
+  if (db_ == nullptr) {
+    return;
+  }
+  // IMMEDIATE takes the write lock now, so no write of the group can fail later for want of it.
+  if (Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) {
+    isGroupOnDisk_ = true;
+  } else {
+    AbandonGroup("could not begin a group of writes (" + ErrorText(db_) + ")");
+  }
+}
+
+void PrefStore::EndGroup() {
+  if (--groupDepth_ > 0) {
+    return;
+  }
+  if (isGroupOnDisk_ && !isGroupAbandoned_ && Exec(db_, "COMMIT") != SQLITE_OK) {
+    AbandonGroup("could not commit a group of writes (" + ErrorText(db_) + ")");
+  }
+  isGroupOnDisk_ = false;
+  isGroupAbandoned_ = false;
+}
+
+void PrefStore::AbandonGroup(std::string_view why) {
+  log_.Warning("Preference store " + path_.string() + ": " + std::string(why) +
+               "; none of the group's writes is saved, they are kept in memory for this session");
+  // Some errors end the transaction by themselves; one still open is undone, so nothing of the group
+  // reaches the disk, and no later write of the group may commit alone.
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    Exec(db_, "ROLLBACK");
+  }
+  isGroupAbandoned_ = true;
 }
 
 void PrefStore::Store(std::string_view key, Value value) {
@@ -487,10 +536,17 @@ bool PrefStore::HoldsText(std::string_view key) const {
   return it != values_.end() && std::holds_alternative<std::string>(it->second);
 }
 
+bool PrefStore::IsSaving() {
+  if (groupDepth_ == 0) {
+    FollowFile();  // inside a group the file in use is the group's
+  }
+  return db_ != nullptr && !isGroupAbandoned_;
+}
+
 void PrefStore::SetInt(std::string_view key, int value) {
-  FollowFile();
+  const bool isSaving = IsSaving();
   Store(key, value);
-  if (db_ != nullptr) {
+  if (isSaving) {
     BindText(upsert_, 1, key);
     sqlite3_bind_int(upsert_, 2, value);
     Persist(upsert_, key);
@@ -501,9 +557,9 @@ void PrefStore::SetInt(std::string_view key, int value) {
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
-  FollowFile();
+  const bool isSaving = IsSaving();
   Store(key, std::string(value));
-  if (db_ != nullptr) {
+  if (isSaving) {
     BindText(upsert_, 1, key);
     BindText(upsert_, 2, value);
     Persist(upsert_, key);
@@ -514,9 +570,9 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PrefStore::DeleteAll() {
-  FollowFile();
+  const bool isSaving = IsSaving();
   values_.clear();
-  if (db_ != nullptr) {
+  if (isSaving) {
     Persist(clear_, {});
   }
   if (trace_ != nullptr) {

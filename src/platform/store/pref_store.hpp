@@ -75,6 +75,24 @@ class PrefStore {
   void SetString(std::string_view key, std::string_view value);
   void DeleteAll();
 
+  // Groups writes: every write made while a Transaction of this store lives is committed together when
+  // the outermost one ends, so a kill or a power loss keeps all of them or none (a purchase keeps its
+  // item and its payment together). Transactions nest; only the outermost commits. Reads see each write
+  // at once, as outside a group. A group that cannot reach the disk (it cannot begin, a write fails,
+  // the commit fails) is logged as a warning, and none of it is saved, while the values stay in
+  // memory for the session like any write that cannot be saved. A file replaced while the game runs
+  // is noticed when the outermost group begins, never inside one.
+  class Transaction {
+   public:
+    explicit Transaction(PrefStore& store);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+   private:
+    PrefStore& store_;
+  };
+
   // Every write and clear is reported to `trace` (null: none) after it took effect in memory, whether
   // or not it reached the disk.
   void SetTrace(TraceSink* trace) { trace_ = trace; }
@@ -103,6 +121,13 @@ class PrefStore {
   // Runs a write statement whose parameters are bound; `key` names the write in a warning.
   void Persist(sqlite3_stmt* statement, std::string_view key);
   void Store(std::string_view key, Value value);
+  // Before a write: follows a replaced file (outside a group) and says whether the write goes to disk.
+  bool IsSaving();
+  void BeginGroup();
+  void EndGroup();
+  // Warns that the open group will not be saved (`why`), rolls back what it holds, and saves nothing
+  // more of it.
+  void AbandonGroup(std::string_view why);
 
   Log& log_;
   std::filesystem::path path_;
@@ -111,6 +136,9 @@ class PrefStore {
   sqlite3_stmt* clear_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
   TraceSink* trace_ = nullptr;
+  int groupDepth_ = 0;             // Transactions alive
+  bool isGroupOnDisk_ = false;     // the outermost one holds an open SQLite transaction
+  bool isGroupAbandoned_ = false;  // its writes go to memory only
 };
 
 }  // namespace ink
