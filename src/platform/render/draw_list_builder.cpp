@@ -328,7 +328,7 @@ void DrawListBuilder::AddParticles(const Item& item) {
   const auto& emitter = static_cast<const ParticleEmitter&>(*item.source);
   const AtlasRegion& region = sink_.Region(emitter.sprite);
   for (const Particle& p : emitter.Particles(item.toWorld)) {
-    const Affine2 at = Affine2::FromTrs(p.position, p.rotation, {p.size, p.size});
+    const Affine2 at = Affine2::FromTrs(p.position, p.rotation, {p.size * p.stretch, p.size});
     sink_.AddQuad(at, Centred({1, 1}), region.u0, region.v0, region.u1, region.v1, p.color);
   }
 }
