@@ -13,6 +13,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/services/vibrator.hpp"
 #include "platform/store/pref_store.hpp"
+#include "play/ball_colors.hpp"
 #include "play/splat_generator.hpp"
 #include "services/audio_manager.hpp"
 
@@ -236,7 +237,7 @@ void PlayerCollisionHandler::SetParticlesColor(Color color) {
   if (SceneObject* effects = particleEffects.Get()) {
     if (SceneObject* trail = effects->Child(3)) {
       if (auto* emitter = trail->Get<ParticleEmitter>()) {
-        emitter->colorOverLifetime.SetKeys({{light, 0}, {light, 1}}, {{1, 0}, {0.5f, 1}});
+        SetTrailColor(*emitter, light);
       }
     }
   }
