@@ -19,10 +19,15 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/render/trail_renderer.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/camera_view.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/grid_layout.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/overlay_order.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/scroll_view.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/toggle.hpp"
 #include "play/goal.hpp"
 #include "play/player_collision_handler.hpp"
 #include "play/player_handler.hpp"
@@ -52,6 +57,13 @@ void RegisterPlatformComponents(Registry& registry) {
   registry.Add(Image::Describe());
   registry.Add(Text::Describe());
   registry.Add(Button::Describe());
+  registry.Add(ToggleGroup::Describe());
+  registry.Add(Toggle::Describe());
+  registry.Add(ScrollView::Describe());
+  registry.Add(Scrollbar::Describe());
+  registry.Add(GridLayout::Describe());
+  registry.Add(CameraView::Describe());
+  registry.Add(OverlayOrder::Describe());
 }
 
 void RegisterGameComponents(Registry& registry) {

@@ -148,6 +148,9 @@ bool DesktopHost::HandleEvent(const SDL_Event& event) {
           break;
       }
       break;
+    case SDL_MOUSEWHEEL:
+      input.FeedWheel(event.wheel.preciseY);
+      break;
     case SDL_KEYDOWN:
       if (event.key.repeat != 0) {
         break;

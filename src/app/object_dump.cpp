@@ -5,9 +5,11 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/scene/engine.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/scroll_view.hpp"
+#include "platform/ui/selectable.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/toggle.hpp"
 
 namespace ink {
 
@@ -117,8 +119,17 @@ TraceRecord DescribeObject(const SceneObject& object) {
     state["color"] = Array(image->GetColor());
     state["visible"] = image->IsActiveAndEnabled();
   }
-  if (const auto* button = object.Get<Button>()) {
-    state["interactable"] = button->IsInteractable();
+  if (const auto* selectable = object.Get<Selectable>()) {
+    state["interactable"] = selectable->IsInteractable();
+  }
+  if (const auto* toggle = object.Get<Toggle>()) {
+    state["on"] = toggle->IsOn();
+  }
+  if (const auto* view = object.Get<ScrollView>()) {
+    state["scroll"] = view->NormalizedPosition();
+  }
+  if (const auto* bar = object.Get<Scrollbar>()) {
+    state["value"] = bar->Value();
   }
   if (const auto* animator = object.Get<Animator>()) {
     state["animState"] = animator->CurrentState();

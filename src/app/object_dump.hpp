@@ -24,7 +24,8 @@ TraceRecord DumpObjects(const Engine& engine, std::span<const ObjectSelector> se
 // One object's state: path, found, activeInHierarchy, tag, position (world), localPosition, rotation
 // (world, degrees), scale (local), childCount; then, for the components it has: velocity (body,
 // world units per second), collider {enabled, trigger}, text, color / visible / sortingOrder (a sprite;
-// an image has no sorting order), interactable (button) and animState (animation controller).
+// an image has no sorting order), interactable (button, toggle), on (toggle), scroll (scroll view: 1
+// at the start, 0 at the end), value (scroll bar) and animState (animation controller).
 TraceRecord DescribeObject(const SceneObject& object);
 
 }  // namespace ink

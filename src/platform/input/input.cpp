@@ -76,6 +76,8 @@ void Input::BeginFrame() {
   isHeld_ = isDown_ || fedDown_;
   escape_ = fedEscape_;
   space_ = fedSpace_;
+  wheel_ = fedWheel_;
+  fedWheel_ = 0;
   fedDown_ = fedUp_ = fedCancel_ = fedEscape_ = fedSpace_ = false;
 }
 

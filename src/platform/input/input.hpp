@@ -39,6 +39,8 @@ class Input {
   bool PointerWasCancelled() const { return wasCancelled_; }
   Vec2 PointerPosition() const { return position_; }
   bool KeyPressed(Key key) const { return key == Key::Escape ? escape_ : space_; }
+  // Mouse-wheel steps this frame, positive away from the user (scrolls a list up toward its start).
+  float WheelSteps() const { return wheel_; }
 
   // ---- Fed by the host, between frames ----
   void FeedPointerDown(Vec2 pixels);
@@ -49,6 +51,8 @@ class Input {
   // One event of the stream, its position in screen pixels.
   void Feed(const PointerEvent& event);
   void FeedKey(Key key);
+  // Adds wheel steps (SDL's vertical wheel amount) for the coming frame.
+  void FeedWheel(float steps) { fedWheel_ += steps; }
   // Starts a frame: events fed since the last call become this frame's state, up to a press that
   // follows a release or cancel among them; that press and what follows it wait for the next call.
   void BeginFrame();
@@ -65,6 +69,7 @@ class Input {
   bool isHeld_ = false;
   bool escape_ = false;
   bool space_ = false;
+  float wheel_ = 0;
   // Pointer events fed and not yet applied, oldest first; only those held back by BeginFrame remain
   // once it returns. Erased in place, so a steady stream of events reuses its storage.
   std::vector<PointerEvent> queued_;
@@ -76,6 +81,7 @@ class Input {
   bool isDown_ = false;
   bool fedEscape_ = false;
   bool fedSpace_ = false;
+  float fedWheel_ = 0;
 };
 
 }  // namespace ink

@@ -4,6 +4,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "platform/base/rect.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace ink {
@@ -15,10 +16,22 @@ class DrawSink;
 struct DrawPlace {
   enum class Layer : std::uint8_t {
     World,    // among the sprites: by sortingOrder, then depth, then scene order
-    Overlay,  // over the whole world, in scene order
+    Overlay,  // over the whole world, by sortingOrder, then scene order
   };
   Layer layer = Layer::World;
-  int sortingOrder = 0;  // World only
+  int sortingOrder = 0;
+  // Overlay only: the drawing is clipped to `clipRect`, in the local units of `clipToWorld`, through
+  // the stencil. Items with the same non-null `clip` (the clipping element) that follow each other
+  // share one stencil load. Null: not clipped.
+  const void* clip = nullptr;
+  Affine2 clipToWorld{};
+  Rect clipRect{};
+  // Overlay only: after the item, the world drawing of `viewSubject`'s subtree (sprites, trails,
+  // particles, by their own order) is drawn again through `viewToTarget` (a world-to-world map: a
+  // second camera's picture laid into the item's box), clipped like the item and ignoring masks. The
+  // subtree is drawn in the world as usual too. Views do not nest.
+  const SceneObject* viewSubject = nullptr;
+  Affine2 viewToTarget{};
 };
 
 // Draws the components of a type the renderer does not know, for a layer above it (the UI draws its

@@ -29,6 +29,17 @@ const T* As(const Component& component, const std::type_info& type) {
   return type == typeid(T) ? static_cast<const T*>(&component) : nullptr;
 }
 
+template <class ItemT>
+bool WorldOrderOf(const ItemT& p, const ItemT& q) {
+  if (p.sortingOrder != q.sortingOrder) {
+    return p.sortingOrder < q.sortingOrder;
+  }
+  if (p.depth != q.depth) {
+    return p.depth > q.depth;  // farther first
+  }
+  return p.sceneIndex < q.sceneIndex;
+}
+
 bool IsDrawnByTheBuilder(const std::type_info& type) {
   return type == typeid(SpriteRenderer) || type == typeid(SpriteMask) || type == typeid(TrailRenderer) ||
          type == typeid(ParticleEmitter);
@@ -61,6 +72,11 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   out.Clear();
   world_.clear();
   overlay_.clear();
+  viewItems_.clear();
+  views_.clear();
+  clips_.clear();
+  loadedClip_ = 0;
+  worldOut_ = &world_;
   masks_.clear();
   hasLoadedMasks_ = false;
   stencilValue_ = 0;  // the renderer clears the stencil to 0 before the list
@@ -82,14 +98,11 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   for (const auto& root : engine.Roots()) {
     Collect(engine, *root, Affine2{}, 0, 1);
   }
-  std::sort(world_.begin(), world_.end(), [](const Item& p, const Item& q) {
-    if (p.sortingOrder != q.sortingOrder) {
-      return p.sortingOrder < q.sortingOrder;
-    }
-    if (p.depth != q.depth) {
-      return p.depth > q.depth;  // farther first
-    }
-    return p.sceneIndex < q.sceneIndex;
+  std::sort(world_.begin(), world_.end(), WorldOrderOf<Item>);
+  // Scene indices are unique, so the plain sort keeps scene order within an order (and, unlike a
+  // stable sort, needs no buffer).
+  std::sort(overlay_.begin(), overlay_.end(), [](const Item& p, const Item& q) {
+    return p.sortingOrder != q.sortingOrder ? p.sortingOrder < q.sortingOrder : p.sceneIndex < q.sceneIndex;
   });
   for (const Item& item : world_) {
     Emit(item);
@@ -137,20 +150,20 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
       item.kind = ItemKind::Sprite;
       item.mask = sprite->maskInteraction;
       item.sortingOrder = sprite->sortingOrder;
-      world_.push_back(item);
+      worldOut_->push_back(item);
     } else if (const auto* mask = As<SpriteMask>(*component, type)) {
       masks_.push_back({mask, toWorld});
     } else if (const auto* trail = As<TrailRenderer>(*component, type)) {
       item.kind = ItemKind::Trail;
       item.sortingOrder = trail->sortingOrder;
-      world_.push_back(item);
+      worldOut_->push_back(item);
     } else if (const auto* emitter = As<ParticleEmitter>(*component, type)) {
       if (emitter->ParticleCount() == 0) {
         continue;
       }
       item.kind = ItemKind::Particles;
       item.sortingOrder = emitter->sortingOrder;
-      world_.push_back(item);
+      worldOut_->push_back(item);
     } else if (const std::size_t drawer = DrawerFor(type); drawer < drawers_.size()) {
       const std::optional<DrawPlace> place = drawers_[drawer].drawer->Place(c);
       if (!place) {
@@ -162,13 +175,30 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
         overlay_.push_back(item);
       } else {
         item.sortingOrder = place->sortingOrder;
-        world_.push_back(item);
+        worldOut_->push_back(item);
       }
     }
   }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) {
     Collect(engine, *object.Child(i), toWorld, z, zScale);
   }
+}
+
+void DrawListBuilder::CollectView(Engine& engine, const DrawPlace& place, Item& carrier) {
+  views_.push_back(place.viewToTarget);
+  carrier.view = static_cast<std::uint16_t>(views_.size());
+  carrier.viewBegin = static_cast<std::uint32_t>(viewItems_.size());
+  const SceneObject& subject = *place.viewSubject;
+  const SceneObject* parent = subject.Parent();
+  worldOut_ = &viewItems_;
+  Collect(engine, subject, parent != nullptr ? parent->LocalToWorld() : Affine2{},
+          parent != nullptr ? parent->Position().z : 0, 1);
+  worldOut_ = &world_;
+  carrier.viewEnd = static_cast<std::uint32_t>(viewItems_.size());
+  for (std::uint32_t i = carrier.viewBegin; i < carrier.viewEnd; ++i) {
+    viewItems_[i].view = carrier.view;
+  }
+  std::sort(viewItems_.begin() + carrier.viewBegin, viewItems_.begin() + carrier.viewEnd, WorldOrderOf<Item>);
 }
 
 std::size_t DrawListBuilder::DrawerFor(const std::type_info& type) const {
@@ -182,7 +212,10 @@ std::size_t DrawListBuilder::DrawerFor(const std::type_info& type) const {
 
 void DrawListBuilder::Emit(const Item& item) {
   StencilMode mode = StencilMode::Off;
-  if (item.mask != MaskInteraction::None) {
+  if (item.clip != 0) {
+    LoadClip(item.clip);
+    mode = StencilMode::Inside;
+  } else if (item.mask != MaskInteraction::None) {
     const bool isMasked = LoadMasks(item.sortingOrder);
     if (!isMasked && item.mask == MaskInteraction::VisibleInside) {
       return;  // inside no mask: nowhere
@@ -204,8 +237,53 @@ void DrawListBuilder::Emit(const Item& item) {
       break;
     case ItemKind::Drawn:
       drawers_[item.drawer].drawer->Draw(*item.source, item.toWorld, sink_);
+      if (item.view != 0) {
+        EmitView(item);
+      }
       break;
   }
+}
+
+void DrawListBuilder::EmitView(const Item& carrier) {
+  for (std::uint32_t i = carrier.viewBegin; i < carrier.viewEnd; ++i) {
+    const Item& item = viewItems_[i];
+    switch (item.kind) {
+      case ItemKind::Sprite:
+        AddSprite(item);
+        break;
+      case ItemKind::Trail:
+        AddTrail(item);
+        break;
+      case ItemKind::Particles:
+        AddParticles(item);
+        break;
+      case ItemKind::Drawn:
+        drawers_[item.drawer].drawer->Draw(*item.source, ViewOf(item) * item.toWorld, sink_);
+        break;
+    }
+  }
+}
+
+void DrawListBuilder::LoadClip(std::uint16_t index) {
+  if (loadedClip_ == index) {
+    return;
+  }
+  if (stencilValue_ == 255) {
+    out_->commands.push_back({DrawCommand::Kind::ClearStencil, StencilMode::Off, 0,
+                              static_cast<std::uint32_t>(out_->indices.size()), 0});
+    stencilValue_ = 0;
+  }
+  ++stencilValue_;
+  loadedClip_ = index;
+  hasLoadedMasks_ = false;  // the stencil no longer holds the mask set's value
+  Begin(StencilMode::WriteMask);
+  const Clip& clip = clips_[index - 1];
+  const AtlasRegion& white = sink_.White();
+  sink_.AddQuad(clip.toWorld, clip.rect, white.u0, white.v0, white.u1, white.v1, Color{});
+}
+
+Affine2 DrawListBuilder::ViewOf(const Item& item) const {
+  return item.view != 0 ? views_[item.view - 1] : Affine2{};
 }
 
 bool DrawListBuilder::LoadMasks(int sortingOrder) {
@@ -233,6 +311,7 @@ bool DrawListBuilder::LoadMasks(int sortingOrder) {
     stencilValue_ = 0;
   }
   ++stencilValue_;
+  loadedClip_ = 0;
   Begin(StencilMode::WriteMask);
   for (const std::uint32_t i : loadedMasks_) {
     const SpriteMask& mask = *masks_[i].mask;
@@ -263,20 +342,21 @@ void DrawListBuilder::AddSprite(const Item& item) {
   const auto& sprite = static_cast<const SpriteRenderer&>(*item.source);
   const AtlasRegion& region = sink_.Region(sprite.sprite);
   const Rect local = Centred(sprite.size);
+  const Affine2 toWorld = ViewOf(item) * item.toWorld;
   if (sprite.drawMode == SpriteDrawMode::Sliced && region.IsSliced() && sprite.pixelsPerUnit > 0) {
     // Corners keep their size in the world: the border in world units over the axis' scale.
-    const Vec2 axis = AxisScale(item.toWorld);
+    const Vec2 axis = AxisScale(toWorld);
     const auto toLocal = [&](int pixels, float axisScale) {
       return axisScale > 0 ? static_cast<float>(pixels) / sprite.pixelsPerUnit / axisScale : 0.0f;
     };
     const std::array<int, 4>& b = region.sliceBorder;
     sink_.AddSliced(
-        item.toWorld, local,
+        toWorld, local,
         {toLocal(b[0], axis.x), toLocal(b[1], axis.y), toLocal(b[2], axis.x), toLocal(b[3], axis.y)}, region,
         sprite.color);
     return;
   }
-  sink_.AddQuad(item.toWorld, local, region.u0, region.v0, region.u1, region.v1, sprite.color);
+  sink_.AddQuad(toWorld, local, region.u0, region.v0, region.u1, region.v1, sprite.color);
 }
 
 void DrawListBuilder::AddTrail(const Item& item) {
@@ -288,10 +368,14 @@ void DrawListBuilder::AddTrail(const Item& item) {
   const AtlasRegion& white = sink_.White();
   const float u = (white.u0 + white.u1) / 2, v = (white.v0 + white.v1) / 2;
   const double now = engine_->Time();
-  const Vec2 head{item.toWorld.tx, item.toWorld.ty};
+  const Affine2 view = ViewOf(item);
+  const float widthScale = AxisScale(view).x;
+  const Vec2 head = view.Apply({item.toWorld.tx, item.toWorld.ty});
   // Newest first: the object's drawn position, then the recorded points back to the oldest.
   const std::size_t count = points.size() + 1;
-  const auto pointAt = [&](std::size_t i) { return i == 0 ? head : points[points.size() - i].position.xy(); };
+  const auto pointAt = [&](std::size_t i) {
+    return i == 0 ? head : view.Apply(points[points.size() - i].position.xy());
+  };
   const auto ageAt = [&](std::size_t i) {
     return i == 0 ? 0.0f : static_cast<float>(now - points[points.size() - i].time) / trail.time;
   };
@@ -309,7 +393,7 @@ void DrawListBuilder::AddTrail(const Item& item) {
     const float age = std::clamp(ageAt(i), 0.0f, 1.0f);
     const Color c = Color::Lerp(trail.startColor, trail.endColor, age);
     const std::uint8_t r = ColorByte(c.r), g = ColorByte(c.g), b = ColorByte(c.b), a = ColorByte(c.a);
-    const float half = (trail.width + (trail.endWidth - trail.width) * age) / 2;
+    const float half = (trail.width + (trail.endWidth - trail.width) * age) / 2 * widthScale;
     const Vec2 left = p + normal * half, right = p - normal * half;
     out_->vertices.push_back({left.x, left.y, u, v, r, g, b, a});
     out_->vertices.push_back({right.x, right.y, u, v, r, g, b, a});
@@ -327,8 +411,11 @@ void DrawListBuilder::AddTrail(const Item& item) {
 void DrawListBuilder::AddParticles(const Item& item) {
   const auto& emitter = static_cast<const ParticleEmitter&>(*item.source);
   const AtlasRegion& region = sink_.Region(emitter.sprite);
+  const Affine2 view = ViewOf(item);
+  const float sizeScale = AxisScale(view).x;
   for (const Particle& p : emitter.Particles(item.toWorld)) {
-    const Affine2 at = Affine2::FromTrs(p.position, p.rotation, {p.size * p.stretch, p.size});
+    const float size = p.size * sizeScale;
+    const Affine2 at = Affine2::FromTrs(view.Apply(p.position), p.rotation, {size * p.stretch, size});
     sink_.AddQuad(at, Centred({1, 1}), region.u0, region.v0, region.u1, region.v1, p.color);
   }
 }

@@ -23,7 +23,9 @@ class SpriteMask;
 // What is drawn, in this order:
 //  1. the world: sprites, trails, particle emitters and the components that their drawers place in
 //     the world, sorted by sorting order, then depth (world z, farther first), then scene order;
-//  2. the overlay: the components that their drawers place over the world (the UI), in scene order.
+//  2. the overlay: the components that their drawers place over the world (the UI), by their sorting
+//     order, then scene order; an overlay item may be clipped to a rectangle and may carry a second
+//     camera's view of a subtree (DrawPlace).
 // Objects moved by physics are drawn at their interpolated poses, and so is everything under them.
 // Components are recognised by their exact type (a subclass of SpriteRenderer is not drawn); a type
 // the builder does not draw itself is drawn by the ComponentDrawer bound to it, if any. Sliced
@@ -40,6 +42,9 @@ class SpriteMask;
 // number of masks in it, and runs with the same set (floor splats at several orders outside the same
 // obstacle masks) share one load. With no mask acting, VisibleInside sprites are not drawn and
 // VisibleOutside ones draw plainly.
+//
+// Clipping. An overlay item with a clip writes its rectangle into the stencil with a fresh value
+// (unless the item before it loaded the same clip) and draws where the stencil holds it.
 //
 // Batching: consecutive triangles with the same stencil mode form one command, since every picture
 // is in the one atlas. A new command starts only where the stencil mode changes or masks load.
@@ -65,6 +70,9 @@ class DrawListBuilder {
     ItemKind kind = ItemKind::Sprite;
     MaskInteraction mask = MaskInteraction::None;
     std::uint8_t drawer = 0;  // Drawn: the index of its binding
+    std::uint16_t clip = 0;   // overlay: 1 + the index of its clip in clips_, 0 for none
+    std::uint16_t view = 0;   // 1 + the index in views_ of the view it is drawn through (or carries)
+    std::uint32_t viewBegin = 0, viewEnd = 0;  // a view's carrier: its items in viewItems_
     int sortingOrder = 0;
     float depth = 0;  // world z
     std::uint32_t sceneIndex = 0;
@@ -75,19 +83,32 @@ class DrawListBuilder {
     const SpriteMask* mask = nullptr;
     Affine2 toWorld;
   };
+  struct Clip {
+    const void* key = nullptr;
+    Affine2 toWorld;
+    Rect rect;
+  };
 
   // Walks one object and its subtree; `toWorld` is the parent's drawn transform.
   void Collect(Engine& engine, const SceneObject& object, const Affine2& parentToWorld, float parentZ,
                float parentZScale);
   // The index of the binding for `type`, or kMaxDrawers when none.
   std::size_t DrawerFor(const std::type_info& type) const;
+  // Collects the world items of a view's subject into viewItems_, sorted, for `carrier`.
+  void CollectView(Engine& engine, const DrawPlace& place, Item& carrier);
   void Emit(const Item& item);
+  // Draws a view's items through its map, inside the carrier's clip.
+  void EmitView(const Item& carrier);
+  // Writes clip `index` (into clips_) into the stencil unless it is the one loaded last.
+  void LoadClip(std::uint16_t index);
   // Loads the masks acting on `sortingOrder` into the stencil unless it holds that set already.
   // False when no mask acts on it.
   bool LoadMasks(int sortingOrder);
   // Switches the current command to `mode` (with the loaded set's value), starting a new one when
   // either changes.
   void Begin(StencilMode mode);
+  // The world-to-world map an item is drawn through: its view's, or the identity.
+  Affine2 ViewOf(const Item& item) const;
   void AddSprite(const Item& item);
   void AddTrail(const Item& item);
   void AddParticles(const Item& item);
@@ -100,6 +121,11 @@ class DrawListBuilder {
 
   std::vector<Item> world_;
   std::vector<Item> overlay_;
+  std::vector<Item>* worldOut_ = &world_;  // where Collect puts world items (viewItems_ for a view)
+  std::vector<Item> viewItems_;
+  std::vector<Affine2> views_;
+  std::vector<Clip> clips_;
+  std::uint16_t loadedClip_ = 0;  // 1 + the index of the clip in the stencil, 0 for none
   std::vector<Mask> masks_;
   std::vector<std::uint32_t> loadedMasks_;  // indices into masks_ of the set in the stencil
   std::vector<std::uint32_t> wantedMasks_;  // scratch

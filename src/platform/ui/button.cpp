@@ -3,7 +3,7 @@
 namespace ink {
 
 void Button::Click() {
-  if (!isInteractable_ || !IsActiveAndEnabled()) {
+  if (!IsClickable()) {
     return;
   }
   // By index: a handler may change the list (a binding to a removed object just does nothing).

@@ -3,25 +3,19 @@
 #include <vector>
 
 #include "platform/data/registry.hpp"
-#include "platform/scene/component.hpp"
+#include "platform/ui/selectable.hpp"
 
 namespace ink {
 
-// A UI button: a press and a release inside its object's RectTransform click it (UiSystem routes the
-// pointer). A click runs the handlers bound in `onClick`, in order.
-class Button : public Component {
+// A UI button. A click runs the handlers bound in `onClick`, in order.
+class Button : public Selectable {
  public:
   std::vector<Binding> onClick;
 
-  bool IsInteractable() const { return isInteractable_; }
-  void SetInteractable(bool interactable) { isInteractable_ = interactable; }
   // Runs the bindings when the button is interactable and active and enabled; otherwise nothing.
-  void Click();
+  void Click() override;
 
   static ComponentType Describe();
-
- private:
-  bool isInteractable_ = true;
 };
 
 }  // namespace ink

@@ -25,6 +25,8 @@ class Text : public Component {
   // Replaces the text. Setting the text it already shows changes nothing and allocates nothing, so
   // per-frame readouts may call it every frame.
   void SetText(std::string_view text);
+  // Shows an integer in decimal (a handler for buttons and toggles to bind, with the number).
+  void SetNumber(int number);
 
   static ComponentType Describe();
 
