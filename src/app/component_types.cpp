@@ -8,6 +8,10 @@
 #include "level/set_up_environment.hpp"
 #include "level/set_up_gray_background.hpp"
 #include "level/set_up_spawn_area.hpp"
+#include "menu/currency.hpp"
+#include "menu/display_player.hpp"
+#include "menu/level_select.hpp"
+#include "menu/menu_handler.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/data/registry.hpp"
@@ -84,6 +88,11 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(SetUpGrayBackground::Describe());
   registry.Add(Goal::Describe());
   registry.Add(ShockwaveScript::Describe());
+  // Menu and customisation.
+  registry.Add(MenuHandler::Describe());
+  registry.Add(LevelSelect::Describe());
+  registry.Add(Currency::Describe());
+  registry.Add(DisplayPlayer::Describe());
   // Services.
   registry.Add(AudioManager::Describe());
 }

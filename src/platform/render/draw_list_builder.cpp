@@ -171,10 +171,19 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
       }
       item.kind = ItemKind::Drawn;
       item.drawer = static_cast<std::uint8_t>(drawer);
+      item.sortingOrder = place->sortingOrder;
       if (place->layer == DrawPlace::Layer::Overlay) {
+        if (place->clip != nullptr) {
+          if (clips_.empty() || clips_.back().key != place->clip) {
+            clips_.push_back({place->clip, place->clipToWorld, place->clipRect});
+          }
+          item.clip = static_cast<std::uint16_t>(clips_.size());
+        }
+        if (place->viewSubject != nullptr && worldOut_ == &world_) {
+          CollectView(engine, *place, item);
+        }
         overlay_.push_back(item);
       } else {
-        item.sortingOrder = place->sortingOrder;
         worldOut_->push_back(item);
       }
     }
