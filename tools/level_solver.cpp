@@ -20,10 +20,10 @@
 // and, on a level whose obstacles spin or move, when it is fired 0.1 or 0.2 s later. --jobs shares
 // the search among that many worker processes (copies of this program run with --worker K/J).
 // The hint is the robust shot with the most winning neighbours on the search grid (the first such in
-// search order). --write-hints stores it in the level file as the object "HintPos": inactive, at the
-// press position, its local rotation the aim in degrees, referenced by the Obstacles'
-// SetUpEnvironment.hintPos. Exits 1 when a level has no robust solution or reaches into the walls,
-// 2 on bad options.
+// search order). --write-hints stores it in the level file: the press position as the marker
+// "HintPos" (the HintPos prefab, inactive until shown) and the aim in degrees as the hint window's
+// `hintAngle` (an override of the Hud instance). Exits 1 when a level has no robust solution or reaches into
+// the walls, 2 on bad options.
 #include <nlohmann/json.hpp>
 
 #include <spawn.h>
@@ -499,8 +499,22 @@ Report Solve(const Options& options, const std::string& level) {
   return report;
 }
 
-// Puts the hint into the level file as the inactive marker "HintPos" and points the Obstacles'
-// SetUpEnvironment at it.
+// The angle as the hint window writes it: the search's decimal, without trailing zeros ("82",
+// "-95.5", "63.435").
+std::string AngleText(float degrees) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", std::round(degrees * 1000.0) / 1000.0);
+  std::string out = text;
+  out.erase(out.find_last_not_of('0') + 1);
+  if (out.back() == '.') {
+    out.pop_back();
+  }
+  return out == "-0" ? "0" : out;
+}
+
+// Puts the hint into the level file: the position as the marker "HintPos" (an instance of the
+// HintPos prefab, inactive until shown), the angle as the hint window's `hintAngle`, an override of
+// the Hud instance.
 void WriteHint(const std::filesystem::path& file, const Shot& hint) {
   nlohmann::ordered_json level;
   {
@@ -509,25 +523,33 @@ void WriteHint(const std::filesystem::path& file, const Shot& hint) {
   }
   nlohmann::ordered_json& objects = level["objects"];
   for (auto it = objects.begin(); it != objects.end();) {
-    it = it->value("name", "") == "HintPos" ? objects.erase(it) : it + 1;
+    const bool isMarker = it->value("name", "") == "HintPos" || it->value("prefab", "") == "HintPos";
+    it = isMarker ? objects.erase(it) : it + 1;
   }
   nlohmann::ordered_json marker;
-  marker["name"] = "HintPos";
-  marker["active"] = false;
+  marker["prefab"] = "HintPos";
   // Written as the decimals the search used, not as the nearest float's expansion.
   const auto decimal = [](float value, double scale) { return std::round(value * scale) / scale; };
   marker["position"] = {decimal(hint.position.x, 100), decimal(hint.position.y, 100)};
-  marker["rotation"] = decimal(hint.degrees, 1000);
-  for (nlohmann::ordered_json& object : objects) {
-    if (object.value("name", "") == "Obstacles") {
-      for (nlohmann::ordered_json& component : object["components"]) {
-        if (component.value("type", "") == "SetUpEnvironment") {
-          component["hintPos"] = "/HintPos";
-        }
-      }
-    }
-  }
   objects.push_back(marker);
+  for (nlohmann::ordered_json& object : objects) {
+    if (object.value("prefab", "") != "Hud") {
+      continue;
+    }
+    nlohmann::ordered_json& components = object["overrides"]["HintScreen"]["components"];
+    if (!components.is_array()) {
+      components = nlohmann::ordered_json::array();
+    }
+    auto window = std::find_if(components.begin(), components.end(), [](const nlohmann::ordered_json& c) {
+      return c.value("type", "") == "HintScreen";
+    });
+    if (window == components.end()) {
+      components.push_back({{"type", "HintScreen"}});
+      window = components.end() - 1;
+    }
+    (*window)["hintAngle"] = AngleText(hint.degrees);
+    (*window)["hintPos"] = "/HintPos";
+  }
   std::ofstream out(file);
   out << level.dump(2) << "\n";
 }

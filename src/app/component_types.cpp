@@ -1,8 +1,12 @@
 #include "app/component_types.hpp"
 
+#include "app/ad_break_screen.hpp"
 #include "core/next_level_button.hpp"
 #include "core/scene_fader.hpp"
 #include "core/start_script.hpp"
+#include "hud/hint_screen.hpp"
+#include "hud/show_level_texts.hpp"
+#include "hud/side_menu.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_background_and_wall.hpp"
 #include "level/set_up_environment.hpp"
@@ -41,6 +45,7 @@
 #include "play/splat_generator.hpp"
 #include "play/star.hpp"
 #include "play/stars.hpp"
+#include "services/ad_manager.hpp"
 #include "services/audio_manager.hpp"
 
 namespace ink {
@@ -90,6 +95,10 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(SetUpGrayBackground::Describe());
   registry.Add(Goal::Describe());
   registry.Add(ShockwaveScript::Describe());
+  // In-level interface.
+  registry.Add(SideMenu::Describe());
+  registry.Add(HintScreen::Describe());
+  registry.Add(ShowLevelTexts::Describe());
   // Menu and customisation.
   registry.Add(MenuHandler::Describe());
   registry.Add(LevelSelect::Describe());
@@ -99,6 +108,8 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(PlayerTrailsHandler::Describe());
   // Services.
   registry.Add(AudioManager::Describe());
+  registry.Add(AdManager::Describe());
+  registry.Add(AdBreakScreen::Describe());
 }
 
 }  // namespace ink

@@ -13,6 +13,7 @@
 #include "platform/data/data_error.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/sdl_pointer.hpp"
+#include "platform/services/desktop_notifications.hpp"
 #include "platform/services/vibrator_sdl.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/ui_drawers.hpp"
@@ -26,6 +27,7 @@ constexpr double kFitShare = 0.9;
 
 // Frames a second when the display tells no refresh rate and cannot pace frames itself.
 constexpr int kFallbackRefresh = 60;
+constexpr int kReminderCheckMilliseconds = 1000;  // how often a minimised game looks for due reminders
 
 // SDL drivers that open no window anyone can see.
 bool ShowsNothing(std::string_view driver) {
@@ -85,11 +87,11 @@ DesktopHost::DesktopHost(const CommandLineOptions& options)
                                                                .drawers = UiDrawers()},
                                               hostLog_);
   UpdateLetterbox();
-  session_->GetEngine().SetDrawHook([this](Engine& engine) { Draw(engine); });
+  session_->SetDrawHook([this](Engine& engine) { Draw(engine); });
 }
 
 DesktopHost::~DesktopHost() {
-  session_->GetEngine().SetDrawHook(nullptr);
+  session_->SetDrawHook(nullptr);
   context_->MakeCurrent();  // the renderer's GL objects are released in this context
   renderer_.reset();
 }
@@ -200,8 +202,10 @@ void DesktopHost::Run() {
   for (;;) {
     SDL_Event event;
     if (engine.IsApplicationPaused()) {
-      // In the background the game stands still; wait for the window to come back.
-      if (SDL_WaitEvent(&event) != 0 && !HandleEvent(event)) {
+      // In the background the game stands still; wait for the window to come back, showing the
+      // reminders that come due meanwhile.
+      session_->Notifications().DeliverDue();
+      if (SDL_WaitEventTimeout(&event, kReminderCheckMilliseconds) != 0 && !HandleEvent(event)) {
         return;
       }
       last = SDL_GetPerformanceCounter();

@@ -11,17 +11,44 @@
 #include "platform/data/data_library.hpp"
 #include "platform/data/instantiate.hpp"
 #include "platform/input/input.hpp"
+#include "platform/services/desktop_notifications.hpp"
 #include "platform/store/pref_store.hpp"
 
 namespace ink {
+namespace {
+// The notification service's schedule, in the progress database's reminders table.
+class StoreReminders final : public ReminderStorage {
+ public:
+  explicit StoreReminders(PrefStore& store) : store_(store) {}
+  std::vector<Entry> Scheduled() const override {
+    std::vector<Entry> entries;
+    for (const StoredReminder& r : store_.Reminders()) {
+      entries.push_back({r.id, r.channel, {.title = r.title, .text = r.text, .fireTime = r.fireTime}});
+    }
+    return entries;
+  }
+  void Add(const std::string& channelId, const Notification& n) override {
+    store_.AddReminder({.channel = channelId, .title = n.title, .text = n.text, .fireTime = n.fireTime});
+  }
+  void Remove(std::int64_t id) override { store_.RemoveReminder(id); }
+  void Clear() override { store_.ClearReminders(); }
 
-GameSession::GameSession(const SessionOptions& options) : options_(options) {
+ private:
+  PrefStore& store_;
+};
+
+constexpr std::string_view kBreakScene = R"({"objects": [{"prefab": "AdBreak"}]})";
+}  // namespace
+
+GameSession::GameSession(const SessionOptions& options) : options_(options), ads_(options.ads) {
   if (options_.fps < 1) {
     throw std::invalid_argument("frames per second must be 1 or more, got " + std::to_string(options_.fps));
   }
   RegisterPlatformComponents(registry_);
   RegisterGameComponents(registry_);
   library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
+  // What the in-level interface finds by name in every level.
+  library_->RequireInLevels({"/Canvas/SideMenu", "/Canvas/HintScreen", "/LevelTexts/LevelText", "/HintPos"});
   animations_ = std::make_unique<const AnimationLibrary>(options_.dataDir, registry_);
 
   storeLog_.SetListener([trace = options_.trace](LogLevel level, std::string_view text) {
@@ -47,6 +74,13 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
   if (options_.vibrator != nullptr) {
     engine_->Lend(*options_.vibrator);
   }
+  const Clock& clock = options_.clock != nullptr ? *options_.clock : systemClock_;
+  reminderStorage_ = std::make_unique<StoreReminders>(*store_);
+  notifier_ = std::make_unique<SessionBusNotifier>(engine_->GetLog());
+  notifications_ = std::make_unique<DesktopNotificationService>(*reminderStorage_, clock, *notifier_);
+  engine_->Lend<AdService>(ads_);
+  engine_->Lend<NotificationService>(*notifications_);
+  engine_->Lend<const Clock>(clock);
   engine_->Add(std::make_unique<GameValues>());  // the game's state starts afresh with the session
   if (options_.sceneFile) {
     std::string text;
@@ -75,9 +109,57 @@ bool GameSession::Frame(double seconds) {
   if (engine_->IsApplicationPaused()) {
     return false;
   }
-  engine_->Get<Input>().BeginFrame();
+  Input& input = engine_->Get<Input>();
+  input.BeginFrame();
+  // Loads and the break's countdown advance; the adverts' events (rewards, closes) reach the game
+  // here, on the main thread between frames.
+  ads_.Step(seconds);
+  if (ads_.IsShowing()) {
+    RunBreakFrame(seconds);
+    return true;
+  }
   engine_->RunFrame(seconds);
   return true;
+}
+
+void GameSession::RunBreakFrame(double seconds) {
+  if (breakEngine_ == nullptr) {
+    breakEngine_ =
+        std::make_unique<Engine>(EngineDef{.screen = options_.screen, .randomSeed = options_.seed});
+    InstallPlatformSystems(*breakEngine_);
+    breakEngine_->Lend(*animations_);
+    breakEngine_->Lend(ads_);
+    breakScene_ = std::make_unique<const SceneDef>(library_->ParseScene(kBreakScene, "AdBreak"));
+    InstantiateScene(*breakEngine_, *breakScene_);
+    breakEngine_->SetDrawHook(drawHook_);
+  }
+  // The pointer as the game's input latched it goes to the break; the level never sees it.
+  const Input& game = engine_->Get<Input>();
+  Input& input = breakEngine_->Get<Input>();
+  if (game.PointerWentDown()) {
+    input.FeedPointerDown(game.PointerPosition());
+  } else if (game.PointerHeld()) {
+    input.FeedPointerMove(game.PointerPosition());
+  }
+  if (game.PointerWentUp()) {
+    input.FeedPointerUp();
+  } else if (game.PointerWasCancelled()) {
+    input.FeedPointerCancel();
+  }
+  input.BeginFrame();
+  breakEngine_->RunFrame(seconds);
+}
+
+Engine& GameSession::DrawnEngine() {
+  return ads_.IsShowing() && breakEngine_ != nullptr ? *breakEngine_ : *engine_;
+}
+
+void GameSession::SetDrawHook(std::function<void(Engine&)> hook) {
+  drawHook_ = hook;
+  engine_->SetDrawHook(hook);
+  if (breakEngine_ != nullptr) {
+    breakEngine_->SetDrawHook(std::move(hook));
+  }
 }
 
 }  // namespace ink

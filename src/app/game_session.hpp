@@ -9,6 +9,8 @@
 #include "platform/base/log.hpp"
 #include "platform/data/registry.hpp"
 #include "platform/scene/engine.hpp"
+#include "platform/services/clock.hpp"
+#include "platform/services/local_ad_service.hpp"
 
 namespace ink {
 
@@ -20,6 +22,9 @@ struct SceneDef;
 class PrefStore;
 class TraceSink;
 class Vibrator;
+class DesktopNotificationService;
+class SessionBusNotifier;
+class ReminderStorage;
 
 struct SessionOptions {
   // Holds scenes/ and prefabs/. The program finds its own (FindDataDir, app/data_dir.hpp); sessions
@@ -45,6 +50,12 @@ struct SessionOptions {
   // The game's sounds, already synthesised, to share between sessions; none: the session makes its
   // own from dataDir/sounds.
   std::shared_ptr<const ClipLibrary> clips{};
+  // The local rewarded adverts: how long a load takes (none: until a script says `ad ready`) and
+  // whether every load fails (adverts turned off).
+  LocalAdServiceDef ads{};
+  // The local date and time the reminders' fire times count from; null: the system's clock. Must
+  // outlive the session.
+  const Clock* clock = nullptr;
 };
 
 // One running game: the component registry (engine and game types), the scene data, the preference
@@ -71,6 +82,12 @@ class GameSession {
   double FrameSeconds() const { return 1.0 / options_.fps; }
 
   Engine& GetEngine() { return *engine_; }
+  // The engine whose scene is on the screen: the advert break's while one shows, else the game's.
+  Engine& DrawnEngine();
+  // Draws every frame of either engine (Engine::SetDrawHook); null for none.
+  void SetDrawHook(std::function<void(Engine&)> hook);
+  LocalAdService& Ads() { return ads_; }
+  DesktopNotificationService& Notifications() { return *notifications_; }
   PrefStore& Store() { return *store_; }
   DataLibrary& Library() { return *library_; }
   const AnimationLibrary& Animations() const { return *animations_; }
@@ -87,7 +104,19 @@ class GameSession {
   Log storeLog_;  // the store's warnings; forwarded to the trace
   std::unique_ptr<PrefStore> store_;
   std::unique_ptr<AudioSystem> audio_;  // made with the engine's log, but outlives the engine's players
+  // The services the engine is lent.
+  LocalAdService ads_;
+  SystemClock systemClock_;
+  std::unique_ptr<ReminderStorage> reminderStorage_;
+  std::unique_ptr<SessionBusNotifier> notifier_;
+  std::unique_ptr<DesktopNotificationService> notifications_;
   std::unique_ptr<Engine> engine_;
+  // The advert break: a scene of its own in an engine of its own, run instead of the game's while an
+  // advert shows, so that the level stands still behind it (made at the first break).
+  void RunBreakFrame(double seconds);
+  std::unique_ptr<const SceneDef> breakScene_;
+  std::unique_ptr<Engine> breakEngine_;
+  std::function<void(Engine&)> drawHook_;
 };
 
 }  // namespace ink

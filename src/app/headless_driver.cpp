@@ -1,5 +1,7 @@
 #include "app/headless_driver.hpp"
 
+#include "services/ad_manager.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -107,6 +109,25 @@ class CommandRunner {
     }
     Engine().SetApplicationPaused(c.isPaused);
   }
+  void operator()(const command::Ad& c) {
+    LocalAdService& ads = session_.Ads();
+    if (c.op == command::Ad::Op::Watch || c.op == command::Ad::Op::Close) {
+      if (!ads.IsShowing()) {
+        throw CommandFailure("no advert is showing");
+      }
+      c.op == command::Ad::Op::Watch ? ads.FinishBreak() : ads.CloseBreak();
+      return;
+    }
+    const AdManager* manager = AdManager::Instance(Engine());
+    const std::string_view kind = HintAdName(c.kind);
+    if (manager == nullptr) {
+      throw CommandFailure("no advert manager in the game");
+    }
+    const std::string& unit = manager->UnitId(c.kind);
+    if (!(c.op == command::Ad::Op::Ready ? ads.MakeReady(unit) : ads.MakeFail(unit))) {
+      throw CommandFailure("no " + std::string(kind) + " advert is loading");
+    }
+  }
   void operator()(const command::PrefSet& c) {
     if (const int* number = std::get_if<int>(&c.value)) {
       session_.Store().SetInt(c.key, *number);
@@ -120,7 +141,7 @@ class CommandRunner {
     if (view_ == nullptr) {
       throw CommandFailure("no picture without a GL context: " + viewFailure_);
     }
-    if (!view_->WriteScreenshot(Engine(), c.file)) {
+    if (!view_->WriteScreenshot(session_.DrawnEngine(), c.file)) {
       throw CommandFailure("cannot write " + c.file);
     }
   }
@@ -313,6 +334,12 @@ bool HasScreenshot(const Script& script) {
 HeadlessDriver::HeadlessDriver(SessionOptions options, std::ostream* traceOut)
     : options_(std::move(options)), trace_(traceOut) {
   options_.trace = &trace_;
+  // A script says when an advert is ready (`ad ready`), and "now" is a fixed time unless the caller
+  // gives a clock: the same script gives the same trace.
+  options_.ads.loadSeconds = std::nullopt;
+  if (options_.clock == nullptr) {
+    options_.clock = &fixedClock_;
+  }
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -348,7 +375,7 @@ RunResult HeadlessDriver::Start() {
     if (view_ == nullptr) {
       return {false, 1, "cannot draw frames without a GL context: " + viewFailure_};
     }
-    session_->GetEngine().SetDrawHook([view = view_.get()](Engine& engine) { view->Draw(engine); });
+    session_->SetDrawHook([view = view_.get()](Engine& engine) { view->Draw(engine); });
   }
   return {};
 }

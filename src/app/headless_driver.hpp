@@ -68,6 +68,8 @@ class HeadlessDriver {
   // Makes the offscreen view once; a failure is kept and reported by each command that needs it.
   void MakeView();
 
+  // The headless "now": 2026-01-01 00:00:00 UTC, in seconds since the Unix epoch.
+  FixedClock fixedClock_{1767225600};
   SessionOptions options_;
   TraceWriter trace_;  // outlives the session, which reports to it
   std::unique_ptr<GameSession> session_;

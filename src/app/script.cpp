@@ -308,8 +308,25 @@ ScriptAction ParseScreenshot(Args& args) {
 }
 
 // Commands whose services this build does not have yet.
-ScriptAction NotAvailable(Args& args) {
-  args.Fail("not available in this build");
+ScriptAction ParseAd(Args& args) {
+  const Token* token = args.Peek();
+  const std::string op = args.Word("ready, fail, watch or close");
+  if (op == "watch" || op == "close") {
+    args.End();
+    return command::Ad{op == "watch" ? command::Ad::Op::Watch : command::Ad::Op::Close, HintAd::Position};
+  }
+  if (op != "ready" && op != "fail") {
+    args.Expected("ready, fail, watch or close", token);
+  }
+  const Token* kindToken = args.Peek();
+  const std::string kind = args.Word("position, angle or spawnarea");
+  for (const HintAd candidate : {HintAd::Position, HintAd::Angle, HintAd::SpawnArea}) {
+    if (kind == HintAdName(candidate)) {
+      args.End();
+      return command::Ad{op == "ready" ? command::Ad::Op::Ready : command::Ad::Op::Fail, candidate};
+    }
+  }
+  args.Expected("position, angle or spawnarea", kindToken);
 }
 
 // ---- Expectations ---------------------------------------------------------------------------------
@@ -471,7 +488,7 @@ constexpr CommandSpec kCommands[] = {
     {"pref", ParsePref},
     {"dump", ParseDump},
     {"expect", ParseExpect},
-    {"ad", NotAvailable},
+    {"ad", ParseAd},
     {"screenshot", ParseScreenshot},
 };
 

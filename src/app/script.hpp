@@ -10,6 +10,7 @@
 #include "platform/base/file_reader.hpp"
 #include "platform/base/vec.hpp"
 #include "platform/input/input.hpp"
+#include "services/hint_ad.hpp"
 
 // The headless driver's script: a text file, one command per line. A `#` outside a quoted text starts
 // a comment that runs to the end of the line; blank lines are ignored. Arguments are separated by
@@ -32,6 +33,10 @@
 //   background / foreground       the app goes to the background / returns; in the background
 //                                 `frames` and `wait` run no frame (no game time, no frame count):
 //                                 the game resumes on foreground exactly where it stood
+//   ad ready KIND / ad fail KIND  the stand-in advert service: KIND's newest advert (position, angle,
+//                                 spawnarea) finishes loading / fails to load now; it must be loading
+//   ad watch / ad close           the advert break showing plays to its end (reward, then closed) /
+//                                 is closed early (closed only); the events come with the next frame
 //   pref set KEY INT              write the preference store directly
 //   pref set KEY "TEXT"
 //   pref clear
@@ -132,6 +137,12 @@ struct PrefSet {
   std::variant<int, std::string> value;
   friend bool operator==(const PrefSet&, const PrefSet&) = default;
 };
+struct Ad {
+  enum class Op { Ready, Fail, Watch, Close };
+  Op op = Op::Ready;
+  HintAd kind = HintAd::Position;  // for Ready and Fail
+  friend bool operator==(const Ad&, const Ad&) = default;
+};
 struct PrefClear {
   friend bool operator==(const PrefClear&, const PrefClear&) = default;
 };
@@ -197,11 +208,11 @@ struct ExpectSound {
 
 using ScriptAction =
     std::variant<command::Frames, command::Wait, command::PointerDown, command::PointerMove,
-                 command::PointerUp, command::Click, command::KeyPress, command::AppPause, command::PrefSet,
-                 command::PrefClear, command::Dump, command::Screenshot, command::ExpectScene,
-                 command::ExpectPref, command::ExpectActive, command::ExpectExists, command::ExpectText,
-                 command::ExpectPosition, command::ExpectSpeed, command::ExpectCount, command::ExpectLog,
-                 command::ExpectSound>;
+                 command::PointerUp, command::Click, command::KeyPress, command::AppPause, command::Ad,
+                 command::PrefSet, command::PrefClear, command::Dump, command::Screenshot,
+                 command::ExpectScene, command::ExpectPref, command::ExpectActive, command::ExpectExists,
+                 command::ExpectText, command::ExpectPosition, command::ExpectSpeed, command::ExpectCount,
+                 command::ExpectLog, command::ExpectSound>;
 
 struct ScriptCommand {
   int line = 0;       // 1-based line in the script text

@@ -98,6 +98,22 @@ void TraceWriter::OnVibrate(int milliseconds) {
   Emit("vibrate", {{"ms", milliseconds}});
 }
 
+void TraceWriter::OnAd(std::string_view kind, std::string_view op) {
+  Emit("ad", {{"kind", kind}, {"op", op}});
+}
+
+void TraceWriter::OnNotifyChannel(std::string_view id, std::string_view name) {
+  Emit("notify", {{"op", "channel"}, {"id", id}, {"name", name}});
+}
+
+void TraceWriter::OnNotifySchedule(std::string_view title, std::string_view text, std::int64_t fireTime) {
+  Emit("notify", {{"op", "schedule"}, {"title", title}, {"text", text}, {"fireTime", fireTime}});
+}
+
+void TraceWriter::OnNotifyCancel() {
+  Emit("notify", {{"op", "cancel"}});
+}
+
 void TraceWriter::OnDump(TraceRecord objects) {
   Emit("dump", {{"objects", std::move(objects)}});
 }

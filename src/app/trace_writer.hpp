@@ -43,6 +43,10 @@ class TraceWriter : public TraceSink {
   void OnAnim(std::string_view objectPath, std::string_view name, bool isTrigger) override;
   void OnSound(std::string_view name, std::string_view op, float pitch, float volume) override;
   void OnVibrate(int milliseconds) override;
+  void OnAd(std::string_view kind, std::string_view op) override;
+  void OnNotifyChannel(std::string_view id, std::string_view name) override;
+  void OnNotifySchedule(std::string_view title, std::string_view text, std::int64_t fireTime) override;
+  void OnNotifyCancel() override;
   // A dump record; `objects` is the list of object states.
   void OnDump(TraceRecord objects);
 

@@ -11,6 +11,7 @@
 #include "core/pref_keys.hpp"
 #include "core/saved_progress.hpp"
 #include "core/scene_fader.hpp"
+#include "hud/side_menu.hpp"
 #include "level/obstacle_manager.hpp"
 #include "level/set_up_environment.hpp"
 #include "menu/display_player.hpp"
@@ -124,6 +125,9 @@ void MenuHandler::TakeUpMenu() {
   }
   Engine& engine = GetEngine();
   GameValues::Of(engine).menuIsUp = true;
+  if (auto* side = engine.FindComponent<SideMenu>()) {
+    side->ActivateButtons(false);
+  }
   if (auto* next = engine.FindComponent<NextLevelButton>()) {
     if (Button* button = next->button.Get()) {
       button->SetInteractable(false);
@@ -173,6 +177,9 @@ void MenuHandler::PlayGame() {
   ChangeMenuScreen({0, -height});
   if (Animator* gray = grayBackgroundAnimator.Get()) {
     gray->Play("PutDownGrayBackground");
+  }
+  if (auto* side = engine.FindComponent<SideMenu>()) {
+    side->CloseSideMenu();
   }
   if (auto* next = engine.FindComponent<NextLevelButton>()) {
     if (Button* button = next->button.Get()) {

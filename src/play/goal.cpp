@@ -20,6 +20,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/services/vibrator.hpp"
 #include "platform/store/pref_store.hpp"
+#include "play/goal_listener.hpp"
 #include "play/player_handler.hpp"
 #include "play/stars.hpp"
 #include "services/audio_manager.hpp"
@@ -185,7 +186,14 @@ void Goal::OnTriggerEnter(const TriggerEvent& event) {
       }
     }
   }
-  // The side menu's buttons are disabled here once the side menu exists.
+  // The side menu (a layer above) hears it through the listener it implements.
+  if (SceneObject* sideMenu = GetEngine().Find("SideMenu")) {
+    for (const auto& component : sideMenu->Components()) {
+      if (auto* listener = dynamic_cast<GoalHitListener*>(component.get())) {
+        listener->DisableButtonsWhenHitGoal();
+      }
+    }
+  }
 
   if (PlayerHandler* handler = player.Get()) {
     SceneObject& ball = handler->Object();

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/headless_driver.hpp"
+#include "support/shot_script.hpp"
 
 namespace ink {
 namespace {
 
-// The level's hint shot (the press at its "HintPos" marker, the drag along the marker's rotation)
+// The level's hint shot (the press at its "HintPos" marker, the drag along the hint window's angle)
 // and the whole flight, the win and the fade to the next level; the ball's state every half second.
 std::vector<TraceRecord> PlayHint(const std::string& level) {
   HeadlessDriver driver(SessionOptions{.firstScene = level, .hasSoundOutput = false});
@@ -22,7 +23,7 @@ std::vector<TraceRecord> PlayHint(const std::string& level) {
   std::string script = "frames 1\n";
   if (const SceneObject* marker = driver.GetEngine().FindPath("/HintPos")) {
     const Vec3 at = marker->Position();
-    const float radians = marker->LocalRotation() * kDegToRad;
+    const float radians = support::LevelHintAngle(driver.GetEngine()) * kDegToRad;
     const Vec2 to{at.x + std::cos(radians), at.y + std::sin(radians)};
     script += "wait 1.1\npress " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nframes 1\nmove " +
               std::to_string(to.x) + " " + std::to_string(to.y) + "\nframes 1\nrelease\n";

@@ -188,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect speed /A fast", "expect speed: expected a speed (0 or more), got \"fast\""},
         BadLine{"expect count tag:Star", "expect count: expected a count (0 or more), got nothing"},
         BadLine{"expect log warning", "expect log: expected a quoted text, got \"warning\""},
-        BadLine{"ad ready angle", "ad: not available in this build"},
+        BadLine{"ad ready", "ad: expected position, angle or spawnarea, got nothing"},
+        BadLine{"ad ready ball", "ad: expected position, angle or spawnarea, got \"ball\""},
+        BadLine{"ad skip", "ad: expected ready, fail, watch or close, got \"skip\""},
+        BadLine{"ad watch now", "ad: unexpected extra argument \"now\""},
         BadLine{"screenshot", "screenshot: expected a PNG file name, got nothing"},
         BadLine{"screenshot a.png b.png", "screenshot: unexpected extra argument \"b.png\""}));
 

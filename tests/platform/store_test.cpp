@@ -277,7 +277,7 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreMovedAsideKeptAndReplaced) {
        [](const fs::path& path) {
          MakeStoreThenRun(path, "");
          std::string bytes = ReadFile(path);
-         ASSERT_EQ(bytes.size(), 8192u);  // page 1: schema, page 2: the table
+         ASSERT_EQ(bytes.size(), 12288u);  // page 1: schema, page 2: the preferences, page 3: reminders
          bytes.replace(4096, 4096, std::string(4096, '\x5A'));
          WriteFile(path, bytes);
        }},
@@ -290,7 +290,7 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreMovedAsideKeptAndReplaced) {
       {"our store with a table added",
        [](const fs::path& path) { MakeStoreThenRun(path, "CREATE TABLE extra (x)"); }},
       {"a store from a newer version",
-       [](const fs::path& path) { MakeStoreThenRun(path, "PRAGMA user_version = 2"); }},
+       [](const fs::path& path) { MakeStoreThenRun(path, "PRAGMA user_version = 3"); }},
       {"a negative schema version",
        [](const fs::path& path) { MakeStoreThenRun(path, "PRAGMA user_version = -1"); }},
   };
@@ -349,7 +349,7 @@ TEST_F(StoreTest, FileMovedAsideTakesItsWriteAheadLogAlong) {
     EXPECT_TRUE(fs::exists(file_.string() + ".corrupt-1-wal"));
     EXPECT_EQ(Sql(file_.string() + ".corrupt-1", "SELECT points FROM scores"), "42\n");
   }
-  EXPECT_EQ(Sql(file_, "SELECT name FROM sqlite_schema"), "prefs\n");
+  EXPECT_EQ(Sql(file_, "SELECT name FROM sqlite_schema"), "prefs\nreminders\n");
   EXPECT_EQ(StoredRows(file_), "Coins|integer|1\n");
   sqlite3_close(other);
   EXPECT_EQ(Sql(file_.string() + ".corrupt-1", "SELECT points FROM scores"), "42\n");

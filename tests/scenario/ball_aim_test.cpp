@@ -121,7 +121,7 @@ TEST_F(BallAimTest, FreeAngleIsShownRoundedToAWholeDegree) {
 TEST_F(BallAimTest, NoPressActsDuringTheFirstSecond) {
   ASSERT_TRUE(game.Run("wait 0.9\npress 0 -3.2\nframes 1\n" + MoveAt(kSpawn, 30) +
                        "release\nframes 1\npress 2 2\nframes 1\nrelease\nframes 1"));
-  EXPECT_TRUE(game.Events("anim").empty()) << "the ball was not placed";
+  EXPECT_TRUE(game.StatesPlayed("/Player").empty()) << "the ball was not placed";
   EXPECT_EQ(game.GetEngine().Find("NoSpawnCross"), nullptr);
   EXPECT_EQ(Velocity(), (Vec2{0, 0}));
 }
@@ -236,7 +236,7 @@ TEST_F(BallAimTest, WhileTheMenuIsUpPressesDoNothing) {
   GameValues::Of(game.GetEngine()).menuIsUp = true;
   ASSERT_TRUE(
       game.Run("press 0 -3.2\nframes 1\n" + MoveAt(kSpawn, 20) + "release\nframes 1\npress 2 2\nframes 1"));
-  EXPECT_TRUE(game.Events("anim").empty());
+  EXPECT_TRUE(game.StatesPlayed("/Player").empty());
   EXPECT_EQ(game.GetEngine().Find("NoSpawnCross"), nullptr);
 }
 

@@ -203,7 +203,7 @@ TEST_F(GoalTest, TheCoinsStopAtTheLargestStoredIntegerAndANegativeCountIsPaidAsU
     ASSERT_TRUE(game.Run("pref set Coins " + std::string(c.before) + "\nframes 1"));
     const SceneObject& marker = game.Object("/HintPos");
     const Vec2 press = marker.Position().xy();
-    ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker.LocalRotation(), press)));
+    ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(support::LevelHintAngle(game.GetEngine()), press)));
     for (int step = 0; step < 40 && game.GetEngine().ActiveSceneName() != "2"; ++step) {
       ASSERT_TRUE(game.Run("wait 0.5"));
     }

@@ -382,7 +382,7 @@ TEST(ObstacleStallTest, TheFlightHoldsItsSpeedOffMovingBarsAtAnyFrameRate) {
     ASSERT_TRUE(game.Run("frames 1"));
     const SceneObject& marker = game.Object("/HintPos");
     const Vec2 press = marker.Position().xy();
-    ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker.LocalRotation(), press)));
+    ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(support::LevelHintAngle(game.GetEngine()), press)));
     float fastest = 0;
     int bounces = 0;
     // Until the win fades to the next level, which takes the ball with its scene.

@@ -1,5 +1,5 @@
 // Every shipped level is won by its hint, played through the whole game by the driver: the press at
-// the level's "HintPos" marker after the first second, the drag at the marker's rotation (the aim the
+// the level's "HintPos" marker after the first second, the drag at the hint window's angle (the aim the
 // level solver found, in degrees), the release; the level is then won and the next one loads, and
 // after the last level the finale opens. It is played on the common 16:9 screen and on the narrowest
 // the game supports, where the walls come closest.
@@ -46,7 +46,7 @@ TEST_P(SolverGateTest, TheLevelIsWonByItsHint) {
   SceneObject* marker = game.GetEngine().FindPath("/HintPos");
   ASSERT_NE(marker, nullptr) << "the level has no hint";
   const Vec2 press{marker->Position().x, marker->Position().y};
-  ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(marker->LocalRotation(), press)));
+  ASSERT_TRUE(game.Run("wait 1.1\n" + support::ShotAt(support::LevelHintAngle(game.GetEngine()), press)));
   // The flight (at most the solver's 12 s), the win's 4.1 s and the fade.
   const std::string next = isLast ? "GameOverScene" : std::to_string(level + 1);
   for (int step = 0; step < 40 && game.GetEngine().ActiveSceneName() != next; ++step) {

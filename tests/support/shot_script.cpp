@@ -1,6 +1,11 @@
 #include "support/shot_script.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+
+#include "hud/hint_screen.hpp"
+#include "platform/scene/engine.hpp"
 
 namespace ink::support {
 namespace {
@@ -23,6 +28,18 @@ std::string PlaceAt(Vec2 at) {
 
 std::string ShotAt(float degrees, Vec2 from) {
   return PressAt(from) + MoveAt(from, degrees) + "release\nframes 1\n";
+}
+
+float LevelHintAngle(const Engine& engine) {
+  const HintScreen* window = nullptr;
+  engine.Visit([&](SceneObject& object) {
+    if (object.Name() == "HintScreen") {
+      window = object.Get<HintScreen>();
+    }
+    return window == nullptr;
+  });
+  EXPECT_NE(window, nullptr) << "the level has no hint window";
+  return window != nullptr ? window->hintAngle.Degrees() : 0;
 }
 
 }  // namespace ink::support

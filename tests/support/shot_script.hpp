@@ -7,6 +7,10 @@
 
 #include "platform/base/vec.hpp"
 
+namespace ink {
+class Engine;
+}
+
 namespace ink::support {
 
 // A point inside level 0's spawn area, where the scenario tests place the ball.
@@ -18,5 +22,8 @@ std::string MoveAt(Vec2 from, float degrees, float length = 1.0f);
 std::string PlaceAt(Vec2 at);
 // A press at `from`, a drag at `degrees`, a release: the shot at that aim.
 std::string ShotAt(float degrees, Vec2 from = kSpawn);
+// The level's angle hint in degrees: the hintAngle of its hint window (the HintScreen of the object
+// named "HintScreen", active or not). Fails the test (and gives 0) when the level has none.
+float LevelHintAngle(const Engine& engine);
 
 }  // namespace ink::support

@@ -107,6 +107,13 @@ const SceneDef& DataLibrary::Scene(std::string_view name) {
     const std::string label = Label(file->second);
     scene =
         std::make_unique<const SceneDef>(ReadSceneText(ReadDataFile(dataDir_ / file->second, label), label));
+    if (file->second.parent_path().filename() == "levels") {
+      for (const std::string& path : levelParts_) {
+        if (FindRootDef(scene->roots, path) == nullptr) {
+          throw DataError({label, path, {}}, "missing: every level has this part of its interface");
+        }
+      }
+    }
   });
   return *scenes_.emplace(std::string(name), std::move(scene)).first->second;
 }

@@ -35,6 +35,9 @@ class DataLibrary final : public SceneSource, private PrefabSource {
   // Checks that the scenes make a game: "Boot", levels 0..N with none missing (N >= 0), and
   // "GameOverScene", which a won last level opens. Throws DataError naming the first file missing.
   void CheckGameScenes() const;
+  // Object paths every level scene must hold (the parts of the in-level interface the game looks up
+  // by name): reading a level without one of them throws DataError naming the file and the path.
+  void RequireInLevels(std::vector<std::string> paths) { levelParts_ = std::move(paths); }
   // Builds the named scene into the engine; throws DataError when its data is broken.
   void Instantiate(std::string_view name, Engine& engine) override;
 
@@ -73,7 +76,8 @@ class DataLibrary final : public SceneSource, private PrefabSource {
   std::string dataLabel_;  // the data folder's own name, which starts file names in messages
   const Registry& registry_;
   std::vector<std::string> sceneNames_;
-  std::map<std::string, std::filesystem::path, std::less<>> sceneFiles_;       // relative to dataDir_
+  std::map<std::string, std::filesystem::path, std::less<>> sceneFiles_;  // relative to dataDir_
+  std::vector<std::string> levelParts_;
   std::optional<std::map<std::string, PrefabFile, std::less<>>> prefabIndex_;  // listed on first use
 
   std::map<std::string, std::unique_ptr<const ObjectDef>, std::less<>> prefabs_;

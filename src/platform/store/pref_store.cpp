@@ -26,6 +26,10 @@ constexpr const char* kMigrations[] = {
     // 1: one row per key. STRICT keeps each value's storage class exactly as written (an integer stays
     // an integer, a text stays a text), which is what makes the store typed.
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID",
+    // 2: the reminders scheduled with the device's notification service, kept so that a schedule and
+    // its cancel outlive the process. Not STRICT: a row another program damaged is read, found wrong
+    // and dropped, not refused with the whole store.
+    "CREATE TABLE reminders (id INTEGER PRIMARY KEY, channel, title, body, fire_time)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -413,8 +417,90 @@ int PrefStore::Load() {
   if (code != SQLITE_DONE) {
     return code;
   }
+  std::vector<StoredReminder> reminders;
+  if ((code = LoadReminders(reminders)) != SQLITE_OK) {
+    return code;
+  }
   values_ = std::move(loaded);
+  reminders_ = std::move(reminders);
   return SQLITE_OK;
+}
+
+int PrefStore::LoadReminders(std::vector<StoredReminder>& out) {
+  sqlite3_stmt* select = nullptr;
+  int code = sqlite3_prepare_v2(db_, "SELECT id, channel, title, body, fire_time FROM reminders ORDER BY id",
+                                -1, &select, nullptr);
+  std::vector<sqlite3_int64> damaged;
+  while (code == SQLITE_OK && (code = sqlite3_step(select)) == SQLITE_ROW) {
+    code = SQLITE_OK;
+    const bool isSound =
+        sqlite3_column_type(select, 1) == SQLITE_TEXT && sqlite3_column_type(select, 2) == SQLITE_TEXT &&
+        sqlite3_column_type(select, 3) == SQLITE_TEXT && sqlite3_column_type(select, 4) == SQLITE_INTEGER;
+    if (!isSound) {
+      damaged.push_back(sqlite3_column_int64(select, 0));
+      continue;
+    }
+    out.push_back({.id = sqlite3_column_int64(select, 0),
+                   .channel = ColumnText(select, 1),
+                   .title = ColumnText(select, 2),
+                   .text = ColumnText(select, 3),
+                   .fireTime = sqlite3_column_int64(select, 4)});
+  }
+  sqlite3_finalize(select);
+  if (code != SQLITE_DONE) {
+    return code;
+  }
+  for (const sqlite3_int64 id : damaged) {
+    log_.Warning("Preference store " + path_.string() + ": dropping the damaged reminder row " +
+                 std::to_string(id));
+    Exec(db_, "DELETE FROM reminders WHERE id = " + std::to_string(id));
+  }
+  return SQLITE_OK;
+}
+
+void PrefStore::AddReminder(StoredReminder reminder) {
+  const bool isSaving = IsSaving();
+  reminder.id = nextReminderId_++;
+  for (const StoredReminder& r : reminders_) {
+    reminder.id = std::max(reminder.id, r.id + 1);
+  }
+  if (isSaving) {
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(
+        db_, "INSERT INTO reminders (id, channel, title, body, fire_time) VALUES (?1, ?2, ?3, ?4, ?5)", -1,
+        &insert, nullptr);
+    sqlite3_bind_int64(insert, 1, reminder.id);
+    BindText(insert, 2, reminder.channel);
+    BindText(insert, 3, reminder.title);
+    BindText(insert, 4, reminder.text);
+    sqlite3_bind_int64(insert, 5, reminder.fireTime);
+    Persist(insert, "reminder");
+    sqlite3_finalize(insert);
+  }
+  reminders_.push_back(std::move(reminder));
+}
+
+void PrefStore::RemoveReminder(std::int64_t id) {
+  const bool isSaving = IsSaving();
+  std::erase_if(reminders_, [id](const StoredReminder& r) { return r.id == id; });
+  if (isSaving) {
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db_, "DELETE FROM reminders WHERE id = ?1", -1, &remove, nullptr);
+    sqlite3_bind_int64(remove, 1, id);
+    Persist(remove, "reminder");
+    sqlite3_finalize(remove);
+  }
+}
+
+void PrefStore::ClearReminders() {
+  const bool isSaving = IsSaving();
+  reminders_.clear();
+  if (isSaving) {
+    sqlite3_stmt* clear = nullptr;
+    sqlite3_prepare_v2(db_, "DELETE FROM reminders", -1, &clear, nullptr);
+    Persist(clear, "reminders");
+    sqlite3_finalize(clear);
+  }
 }
 
 void PrefStore::Detach() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,6 +15,16 @@ struct sqlite3_stmt;
 namespace ink {
 
 class Log;
+
+// A reminder scheduled with the device's notification service (see AdManager), kept in the store's
+// database beside the preferences so that a schedule and its cancel survive the process.
+struct StoredReminder {
+  std::int64_t id = 0;  // given by AddReminder
+  std::string channel;
+  std::string title;
+  std::string text;
+  std::int64_t fireTime = 0;  // seconds since the Unix epoch
+};
 class TraceSink;
 
 // The player's saved progress: a small key -> value store kept in an SQLite database.
@@ -75,6 +87,14 @@ class PrefStore {
   void SetString(std::string_view key, std::string_view value);
   void DeleteAll();
 
+  // The scheduled reminders, oldest first. Like the preferences they are read once at open (a row
+  // of the wrong shape is dropped there, with a warning) and each change is committed before the
+  // call returns. DeleteAll leaves them alone: they are the device's, not the player's progress.
+  const std::vector<StoredReminder>& Reminders() const { return reminders_; }
+  void AddReminder(StoredReminder reminder);
+  void RemoveReminder(std::int64_t id);
+  void ClearReminders();
+
   // Groups writes: every write made while a Transaction of this store lives is committed together when
   // the outermost one ends, so a kill or a power loss keeps all of them or none (a purchase keeps its
   // item and its payment together). Transactions nest; only the outermost commits. Reads see each write
@@ -118,6 +138,7 @@ class PrefStore {
   AttachResult Attach(std::string& problem);
   void Detach();
   int Load();  // SQLite result code
+  int LoadReminders(std::vector<StoredReminder>& out);
   // Runs a write statement whose parameters are bound; `key` names the write in a warning.
   void Persist(sqlite3_stmt* statement, std::string_view key);
   void Store(std::string_view key, Value value);
@@ -135,6 +156,8 @@ class PrefStore {
   sqlite3_stmt* upsert_ = nullptr;  // ?1 key, ?2 value
   sqlite3_stmt* clear_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
+  std::vector<StoredReminder> reminders_;
+  std::int64_t nextReminderId_ = 1;
   TraceSink* trace_ = nullptr;
   int groupDepth_ = 0;             // Transactions alive
   bool isGroupOnDisk_ = false;     // the outermost one holds an open SQLite transaction

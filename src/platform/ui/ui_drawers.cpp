@@ -4,12 +4,15 @@
 #include <typeinfo>
 
 #include "platform/render/draw_sink.hpp"
+#include "platform/scene/engine.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/camera_view.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/overlay_order.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/scroll_view.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace ink {
 
@@ -85,6 +88,23 @@ class TextDrawer final : public ComponentDrawer {
   }
 };
 
+// A button's picture shows its state: faded while it cannot be pressed, darker while held down.
+Color ButtonTint(const Image& image) {
+  Color color = image.GetColor();
+  const Button* button = image.Object().Get<Button>();
+  if (button == nullptr) {
+    return color;
+  }
+  if (!button->IsInteractable()) {
+    color.a *= 0.4f;
+  } else if (const UiSystem* ui = image.GetEngine().Find<UiSystem>(); ui != nullptr && ui->Held() == button) {
+    color.r *= 0.7f;
+    color.g *= 0.7f;
+    color.b *= 0.7f;
+  }
+  return color;
+}
+
 class ImageDrawer final : public ComponentDrawer {
  public:
   std::optional<DrawPlace> Place(const Component& component) const override {
@@ -106,10 +126,10 @@ class ImageDrawer final : public ComponentDrawer {
       sink.AddSliced(toWorld, local,
                      {static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]),
                       static_cast<float>(b[3])},
-                     region, image.GetColor());
+                     region, ButtonTint(image));
       return;
     }
-    sink.AddQuad(toWorld, local, region.u0, region.v0, region.u1, region.v1, image.GetColor());
+    sink.AddQuad(toWorld, local, region.u0, region.v0, region.u1, region.v1, ButtonTint(image));
   }
 };
 

@@ -89,15 +89,15 @@ void UiSystem::RoutePointer() {
     scrolled_ = {};
     isDragging_ = false;
   }
+  if (input.PointerWasCancelled() && !input.PointerWentUp()) {
+    pressed_ = {};
+  }
   if (input.PointerWentUp()) {
     Selectable* pressed = pressed_.Get();
     pressed_ = {};
     if (pressed != nullptr && SelectableAt(world) == pressed) {
       pressed->Click();
     }
-  }
-  if (input.PointerWasCancelled()) {
-    pressed_ = {};
   }
 }
 

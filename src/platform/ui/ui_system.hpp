@@ -25,6 +25,8 @@ class UiSystem {
   // Makes the engine's router: it runs before the per-frame steps of every frame. Call once.
   static UiSystem& Install(Engine& engine);
   void RoutePointer();
+  // The selectable the pointer pressed and still holds, or null: drawn pressed.
+  const Selectable* Held() const { return pressed_.Get(); }
 
  private:
   // The top-most clickable selectable at a world point, or null.
