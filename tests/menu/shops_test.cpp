@@ -4,6 +4,7 @@
 // writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -441,8 +442,16 @@ TEST_P(StoredValues, SetUpEveryBoxByTheStoresRuleOrAsIfNothingWereStored) {
   }
   EXPECT_EQ(Store().GetInt("PlayerColor", -1), c.colorOn);
   EXPECT_EQ(Store().GetInt("PlayerTrail", -1), c.trailOn);
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color,
-            GameValues::GetColorFromNumber(c.colorOn));
+  // The level wears the chosen colour, however the scene orders the shop before the goal and the ball.
+  const Color color = GameValues::GetColorFromNumber(c.colorOn);
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, color);
+  const Goal& goal = game.ComponentAt<Goal>("/Goal");
+  EXPECT_EQ(goal.playerColor, color);
+  EXPECT_TRUE(
+      SameRgb(goal.expandingCircle->Get<ParticleEmitter>()->colorOverLifetime.ColorKeys()[0].color, color));
+  const auto lighter = [](float channel) { return std::min(channel + 0.1f, 1.0f); };
+  const Color light{lighter(color.r), lighter(color.g), lighter(color.b), 1};
+  EXPECT_TRUE(SameRgb(TrailColor(*Ball().Child(0)->Child(0)), light)) << "the ball's obstacle burst";
 }
 
 INSTANTIATE_TEST_SUITE_P(
