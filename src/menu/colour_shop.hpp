@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "menu/item_shop.hpp"
-#include "platform/base/color.hpp"
 #include "platform/ui/text.hpp"
 
 namespace ink {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "menu/item_shop.hpp"
+#include "platform/base/color.hpp"
 
 namespace ink {
 
