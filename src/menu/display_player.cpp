@@ -1,6 +1,7 @@
 #include "menu/display_player.hpp"
 
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/particle_emitter.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/scene/scene_object.hpp"
 
@@ -33,7 +34,25 @@ void DisplayPlayer::SetRigVelocity(Vec2 velocity) {
   }
 }
 
+void DisplayPlayer::SetTrailEmission(SceneObject& object, bool isOn) {
+  for (const auto& component : object.Components()) {
+    if (auto* emitter = dynamic_cast<ParticleEmitter*>(component.get());
+        emitter != nullptr && emitter->isEmitting != isOn) {
+      emitter->SetEmission(isOn);
+    }
+  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    SetTrailEmission(*object.Child(i), isOn);
+  }
+}
+
+void DisplayPlayer::OnUpdate() {
+  // Every frame: trails the shops put under the rig follow too, whenever they come.
+  SetTrailEmission(Object(), isShown_);
+}
+
 void DisplayPlayer::StartDisplayPlayer() {
+  isShown_ = true;
   if (SceneObject* camera = displayCamera.Get()) {
     PlaceX(*camera, kCameraShownX, kCameraDepth);
   }
@@ -73,6 +92,7 @@ Routine DisplayPlayer::MoveCameraAwayFromPlayer() {
   if (SceneObject* ball = displayPlayer.Get()) {
     PlaceX(*ball, kBallParkedX, 0);
   }
+  isShown_ = false;
 }
 
 ComponentType DisplayPlayer::Describe() {

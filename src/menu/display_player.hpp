@@ -16,6 +16,10 @@ namespace ink {
 // to x 20 at 600 units/s; once it is there the ball is parked back at x -25.5. Running sequences are
 // never stopped: a ball still coming in when the camera leaves goes on moving after it is parked, and
 // two showings in a row move it twice as fast.
+//
+// The particle emitters under the rig (the ball's trails) emit only from StartDisplayPlayer until the
+// ball is parked again: a hidden rig draws nothing from the game's random numbers, so a level plays
+// (sound pitches, splats) the same with the menu as without it.
 class DisplayPlayer : public Component {
  public:
   static constexpr float kCameraShownX = -9.3f;
@@ -39,8 +43,15 @@ class DisplayPlayer : public Component {
 
   static ComponentType Describe();
 
+ protected:
+  void OnUpdate() override;
+
  private:
   void SetRigVelocity(Vec2 velocity);
+  // Switches the emission of every particle emitter under the rig.
+  void SetTrailEmission(SceneObject& object, bool isOn);
+
+  bool isShown_ = false;  // from StartDisplayPlayer until the ball is parked
 };
 
 }  // namespace ink

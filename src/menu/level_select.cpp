@@ -77,6 +77,7 @@ bool LevelSelect::MakeButtons(int& currentLevel) {
     char digits[16];
     const std::string_view name = Decimal(i, digits);
     number->SetText(name);
+    copy.SetName("Level" + std::string(name));  // one name per button, for scripts and dumps
     button->onClick.assign(1, Binding{Ref<Component>(Object().Ref(), this), &kClickLevelButton, i});
     if (sceneName == name) {
       currentLevel = i;

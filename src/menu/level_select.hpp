@@ -10,10 +10,10 @@ namespace ink {
 
 // The level select of the menu's levels screen. Before the first frame it fills the object named
 // "LevelButtons" (a GridLayout, the content of a scroll view) with one copy of `levelButton` per
-// level, numbered from 0: its child 0's text is the number, a click fades to that level, levels past
-// "LevelReached" (absent 0) are not interactable and numbered in black at 30 %, 145-147 are light
-// red and 148 on deep red, and the level on the screen gets the `animator` controller. 0.2 s later
-// the scroll bar shows that level: value 1 below 20, 0 above 130, 1 - level / 150 between.
+// level, numbered from 0 and named "Level" + the number: its child 0's text is the number, a click fades to
+// that level, levels past "LevelReached" (absent 0) are not interactable and numbered in black at 30 %,
+// 145-147 are light red and 148 on deep red, and the level on the screen gets the `animator` controller. 0.2
+// s later the scroll bar shows that level: value 1 below 20, 0 above 130, 1 - level / 150 between.
 //
 // The level count is the build's scene count minus 2 (the boot scene and the finale), read again
 // before each button. A template without a Button and an Image on its root and a Text on its child

@@ -26,12 +26,11 @@ void GridLayout::Arrange() {
     }
     const int row = index / columns, column = index % columns;
     ++index;
-    rect->SetAnchorMin({0, 1});
-    rect->SetAnchorMax({0, 1});
-    rect->SetPivot({0, 1});
-    rect->SetSizeDelta(cellSize);
-    rect->SetAnchoredPosition({left + static_cast<float>(column) * (cellSize.x + spacing.x),
-                               -(padding + static_cast<float>(row) * (cellSize.y + spacing.y))});
+    // Centred pivots: a cell scaled by an animation grows about its middle.
+    rect->SetPlacement({0, 1}, {0, 1}, {0.5f, 0.5f},
+                       {left + static_cast<float>(column) * (cellSize.x + spacing.x) + cellSize.x / 2,
+                        -(padding + static_cast<float>(row) * (cellSize.y + spacing.y) + cellSize.y / 2)},
+                       cellSize);
   }
   const int rows = (index + columns - 1) / columns;
   const float height = 2 * padding + static_cast<float>(rows) * cellSize.y +

@@ -28,6 +28,20 @@ void RectTransform::SetPivot(Vec2 pivot) {
 
 void RectTransform::SetAnchoredPosition(Vec2 position) {
   anchoredPosition_ = position;
+  if (!isLaidOut_) {
+    Layout();
+    return;
+  }
+  PlaceSelf(ParentRect());  // the size is unchanged, and so is everything under this element
+}
+
+void RectTransform::SetPlacement(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
+                                 Vec2 sizeDelta) {
+  anchorMin_ = anchorMin;
+  anchorMax_ = anchorMax;
+  pivot_ = pivot;
+  anchoredPosition_ = anchoredPosition;
+  sizeDelta_ = sizeDelta;
   Layout();
 }
 
@@ -51,11 +65,15 @@ std::optional<Rect> RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::LocalRect() const {
+  return isLaidOut_ ? rect_ : ComputeRect(ParentRect());
+}
+
+Rect RectTransform::ComputeRect(const std::optional<Rect>& parent) const {
   if (const auto* canvas = Object().Get<Canvas>()) {
     return canvas->LocalRect();  // the canvas decides its own rectangle
   }
   Vec2 size = sizeDelta_;
-  if (const std::optional<Rect> parent = ParentRect()) {
+  if (parent) {
     size += Lerp(parent->min, parent->max, anchorMax_) - Lerp(parent->min, parent->max, anchorMin_);
   }
   const Vec2 min{-size.x * pivot_.x, -size.y * pivot_.y};
@@ -67,11 +85,10 @@ Rect RectTransform::WorldRect() const {
   return Rect::Bounding(LocalRect(), [&](Vec2 p) { return toWorld.Apply(p); });
 }
 
-void RectTransform::PlaceSelf() {
+void RectTransform::PlaceSelf(const std::optional<Rect>& parent) {
   if (Object().Get<Canvas>() != nullptr) {
     return;  // the canvas places its own object
   }
-  const std::optional<Rect> parent = ParentRect();
   if (!parent) {
     return;
   }
@@ -83,13 +100,20 @@ void RectTransform::PlaceSelf() {
 }
 
 void RectTransform::Layout() {
-  PlaceSelf();
+  LayoutIn(ParentRect());
+}
+
+void RectTransform::LayoutIn(const std::optional<Rect>& parent) {
+  rect_ = ComputeRect(parent);
+  isLaidOut_ = true;
+  PlaceSelf(parent);
   // Only elements under this one depend on its rectangle; an object without a RectTransform starts
   // free elements, which depend on nothing above them.
   SceneObject& object = Object();
+  const std::optional<Rect> own = rect_;
   for (std::size_t i = 0; i < object.ChildCount(); ++i) {
     if (auto* child = object.Child(i)->Get<RectTransform>()) {
-      child->Layout();
+      child->LayoutIn(own);
     }
   }
 }
