@@ -14,10 +14,12 @@
 #include "level/set_up_environment.hpp"
 #include "level/set_up_gray_background.hpp"
 #include "level/set_up_spawn_area.hpp"
+#include "menu/colour_shop.hpp"
 #include "menu/currency.hpp"
 #include "menu/display_player.hpp"
 #include "menu/level_select.hpp"
 #include "menu/menu_handler.hpp"
+#include "menu/trail_shop.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/data/registry.hpp"
@@ -104,6 +106,8 @@ void RegisterGameComponents(Registry& registry) {
   registry.Add(LevelSelect::Describe());
   registry.Add(Currency::Describe());
   registry.Add(DisplayPlayer::Describe());
+  registry.Add(PlayerColorsHandler::Describe());
+  registry.Add(PlayerTrailsHandler::Describe());
   // Services.
   registry.Add(AudioManager::Describe());
   registry.Add(AdManager::Describe());

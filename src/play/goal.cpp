@@ -77,7 +77,9 @@ Vec3 Normalized(Vec3 v) {
 }
 }  // namespace
 
-void Goal::OnStart() {
+void Goal::OnCreate() {
+  // Taken at creation, not before the first frame: the colour shop gives the goal the ball's colour
+  // in its own before-first-frame step, which may come first in the scene.
   SceneObject& goal = Object();
   suckInParticles = goal.Child(0) != nullptr ? goal.Child(0)->Ref() : ObjectRef{};
   expandingCircle = goal.Child(1) != nullptr ? goal.Child(1)->Ref() : ObjectRef{};
@@ -88,6 +90,9 @@ void Goal::OnStart() {
   wonBigCoins = false;
   // Open until the first frame's check: a level with unlit stars closes it at once.
   goalIsActive = true;
+}
+
+void Goal::OnStart() {
   SetGoalSpriteToGreenIfOnSpawnArea();
 }
 

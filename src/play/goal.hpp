@@ -35,7 +35,8 @@ class Stars;
 // needs the objects "TutorialAnimation", "MenuTutorialText" and "TutorialHand".
 class Goal : public Component {
  public:
-  // ---- Set before the first frame: the goal's children 0-3 ----
+  // ---- Set at creation (so that a colour applied before the goal's first frame reaches them): the
+  // goal's children 0-3 ----
   ObjectRef suckInParticles;  // stream into the goal while it charges
   ObjectRef expandingCircle;  // expanding ring effect; only its colours are set here
   ObjectRef goalParticles;    // idle particles: white while closed, the ball's colour while open
@@ -82,6 +83,7 @@ class Goal : public Component {
   static ComponentType Describe();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
   void OnTriggerEnter(const TriggerEvent& event) override;

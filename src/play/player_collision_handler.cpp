@@ -13,6 +13,7 @@
 #include "platform/scene/engine.hpp"
 #include "platform/services/vibrator.hpp"
 #include "platform/store/pref_store.hpp"
+#include "play/ball_colors.hpp"
 #include "play/splat_generator.hpp"
 #include "services/audio_manager.hpp"
 
@@ -37,13 +38,10 @@ Ref<ParticleEmitter> EmitterOfChild(const SceneObject& parent, std::size_t index
 }
 }  // namespace
 
-void PlayerCollisionHandler::OnStart() {
+void PlayerCollisionHandler::OnCreate() {
+  // The ball's own parts are taken at creation, not before the first frame: the colour shop applies
+  // the chosen colour in its own before-first-frame step, which may come first in the scene.
   SceneObject& ball = Object();
-  anim = ball.GetRef<Animator>();
-  rb = ball.GetRef<Rigidbody2D>();
-  hasHit = false;
-  movingObstacleSortingOrder = 20;
-  vibrateIsOn = GetEngine().Get<PrefStore>().GetInt(pref::kVibrate, 0) != 0;
   if (SceneObject* effects = ball.FindChild("ParticleEffects")) {
     particleEffects = effects->Ref();
     obstacleParticles = EmitterOfChild(*effects, 0);
@@ -56,6 +54,15 @@ void PlayerCollisionHandler::OnStart() {
   if (SceneObject* sprite = ball.FindChild("PlayerSprite")) {
     playerSpriteRenderer = sprite->GetRef<SpriteRenderer>();
   }
+}
+
+void PlayerCollisionHandler::OnStart() {
+  SceneObject& ball = Object();
+  anim = ball.GetRef<Animator>();
+  rb = ball.GetRef<Rigidbody2D>();
+  hasHit = false;
+  movingObstacleSortingOrder = 20;
+  vibrateIsOn = GetEngine().Get<PrefStore>().GetInt(pref::kVibrate, 0) != 0;
   floorSpriteCount_ = SplatGenerator::SpriteCountOf(floorSplatter);
 }
 
@@ -236,7 +243,7 @@ void PlayerCollisionHandler::SetParticlesColor(Color color) {
   if (SceneObject* effects = particleEffects.Get()) {
     if (SceneObject* trail = effects->Child(3)) {
       if (auto* emitter = trail->Get<ParticleEmitter>()) {
-        emitter->colorOverLifetime.SetKeys({{light, 0}, {light, 1}}, {{1, 0}, {0.5f, 1}});
+        SetTrailColor(*emitter, light);
       }
     }
   }

@@ -31,7 +31,8 @@ namespace ink {
 // range (k, k + 1] holds only that contact's floor splat.
 class PlayerCollisionHandler : public Component {
  public:
-  // ---- Set before the first frame ----
+  // ---- Set at creation (the ball's parts, so that a colour applied before this component's first
+  // frame reaches them) and before the first frame (the rest) ----
   Ref<Rigidbody2D> rb;
   Ref<Animator> anim;
   Ref<ParticleEmitter> obstacleParticles;    // child 0 of "ParticleEffects"
@@ -65,6 +66,7 @@ class PlayerCollisionHandler : public Component {
   static ComponentType Describe();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnContact(const ContactEvent& event) override;
 

@@ -75,15 +75,21 @@ Vec2 AimSnapWindow::MovedEnd(Vec2 start, Vec2 end) const {
   return end;
 }
 
-void PlayerHandler::OnStart() {
+void PlayerHandler::OnCreate() {
+  // Taken at creation, not before the first frame: the colour shop applies the chosen colour in its
+  // own before-first-frame step, which may come first in the scene.
   SceneObject& ball = Object();
-  reverseAimIsOn = GetEngine().Get<PrefStore>().GetInt(pref::kReverseAim, 0) != 0;
   if (SceneObject* edge = ball.FindChild("CircleEdge")) {
     circleEdge = edge->GetRef<SpriteRenderer>();
   }
   if (SceneObject* sprite = ball.FindChild("PlayerSprite")) {
     playerSpriteRenderer = sprite->GetRef<SpriteRenderer>();
   }
+}
+
+void PlayerHandler::OnStart() {
+  SceneObject& ball = Object();
+  reverseAimIsOn = GetEngine().Get<PrefStore>().GetInt(pref::kReverseAim, 0) != 0;
   canShoot = false;
   isCurrentlyAiming = false;
   rb = ball.GetRef<Rigidbody2D>();

@@ -56,8 +56,8 @@ class PlayerHandler : public Component {
   Ref<Rigidbody2D> rb;
   std::vector<ObjectRef> aimTrail;           // the aim dots, in child order of "AimOfBoxes"
   ObjectRef aimContainer;                    // "AimOfBoxes"
-  Ref<SpriteRenderer> circleEdge;            // the outline, child "CircleEdge"
-  Ref<SpriteRenderer> playerSpriteRenderer;  // the body, child "PlayerSprite"
+  Ref<SpriteRenderer> circleEdge;            // the outline, child "CircleEdge"; at creation
+  Ref<SpriteRenderer> playerSpriteRenderer;  // the body, child "PlayerSprite"; at creation
   Ref<Animator> animator;
   Ref<PlayerCollisionHandler> collisionHandler;
 
@@ -103,6 +103,7 @@ class PlayerHandler : public Component {
   static ComponentType Describe();
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
 

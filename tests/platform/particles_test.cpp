@@ -504,6 +504,125 @@ TEST_F(ParticlesTest, StartValuesAreDrawnWithinTheirRanges) {
   EXPECT_GT(maxSize, 0.28f);
 }
 
+TEST_F(ParticlesTest, SpinTurnsEachParticleAtItsDrawnSpeed) {
+  ParticleEmitter& emitter = MakeEmitter([](ParticleEmitter& e) {
+    e.isEmitting = false;
+    e.startRotation = {10, 10};
+    e.rotationSpeed = {90, 90};
+  });
+  emitter.Emit(1);
+  Frames(30);
+  EXPECT_NEAR(emitter.Particles()[0].rotation, 10 + 45, 1e-3f);
+  EXPECT_EQ(emitter.Particles()[0].stretch, 1);
+}
+
+// A spark is drawn along its flight, `lengthScale` times as long as wide, in either space and
+// whatever its start rotation.
+TEST_F(ParticlesTest, AlignedParticlesPointWhereTheyFly) {
+  for (SimulationSpace space : {SimulationSpace::Local, SimulationSpace::World}) {
+    ParticleEmitter& emitter = MakeEmitter([&](ParticleEmitter& e) {
+      OneStraightParticle(e);  // along the object's +x
+      e.simulationSpace = space;
+      e.startRotation = {33, 33};
+      e.isAlignedToVelocity = true;
+      e.lengthScale = 4;
+    });
+    emitter.Object().SetLocalRotation(30);
+    emitter.Emit(1);
+    emitter.Object().SetLocalRotation(
+        space == SimulationSpace::Local ? 30 : -60);  // World: turning later changes nothing
+    const Particle p = emitter.Particles()[0];
+    EXPECT_NEAR(p.rotation, 30, 1e-3f);
+    EXPECT_EQ(p.stretch, 4);
+  }
+}
+
+// ---- Emission along travel ------------------------------------------------------------------------
+
+class TravelTest : public ParticlesTest {
+ protected:
+  ParticleEmitter& MakeTrail(float rate, SimulationSpace space = SimulationSpace::World) {
+    return MakeEmitter([&](ParticleEmitter& e) {
+      e.rateOverDistance = rate;
+      e.simulationSpace = space;
+      e.startSpeed = {1, 1};  // flying outward, so a particle's age shows in its place
+      e.startLifetime = {10, 10};
+    });
+  }
+  // Moves the emitter's object by `step` (world units) every frame.
+  void Travel(ParticleEmitter& emitter, Vec2 step, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      emitter.Object().SetLocalPosition(emitter.Object().LocalPosition() + Vec3{step.x, step.y, 0});
+      Frames(1);
+    }
+  }
+};
+
+TEST_F(TravelTest, GivesRateTimesDistanceAndNothingWhileStill) {
+  ParticleEmitter& emitter = MakeTrail(20);
+  Frames(10);
+  EXPECT_EQ(emitter.ParticleCount(), 0u) << "an emitter at rest leaves no trail";
+  Travel(emitter, {0.07f, 0}, 60);  // 4.2 units
+  EXPECT_NEAR(static_cast<float>(emitter.ParticleCount()), 84, 1.01f);
+  Frames(10);
+  EXPECT_NEAR(static_cast<float>(emitter.ParticleCount()), 84, 1.01f);
+}
+
+// Particles owed in one frame are spread evenly back along the stretch travelled, each born as old as
+// the part of the frame since the object passed there.
+TEST_F(TravelTest, BirthsAreSpreadAlongTheStretchOfTheFrame) {
+  ParticleEmitter& emitter = MakeTrail(10);
+  emitter.startSpeed = {0, 0};
+  Frames(1);
+  Travel(emitter, {0.5f, 0}, 1);  // five particles, at 0.1, 0.2, ... 0.5
+  ASSERT_EQ(emitter.ParticleCount(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_NEAR(emitter.Particles()[k].position.x, 0.1f * static_cast<float>(k + 1), 1e-4f) << k;
+  }
+  // The oldest, born at the start of the stretch, is almost a whole frame old: flying at 1 unit per
+  // second it has come 0.8 of a frame's flight from its birthplace.
+  emitter.Clear();
+  emitter.startSpeed = {1, 1};
+  emitter.shape = EmitterShape::Cone;
+  emitter.shapeAngle = 0;
+  emitter.shapeRadius = 0;
+  emitter.Object().SetLocalRotation(90);  // flying up, across the stretch
+  Travel(emitter, {0.5f, 0}, 1);
+  ASSERT_EQ(emitter.ParticleCount(), 5u);
+  EXPECT_NEAR(emitter.Particles()[0].position.y, 0.8f * kDt, 1e-5f);
+  EXPECT_NEAR(emitter.Particles()[4].position.y, 0, 1e-5f);
+}
+
+TEST_F(TravelTest, AJumpLeavesNoLineOfParticles) {
+  ParticleEmitter& emitter = MakeTrail(20);
+  emitter.jumpDistance = 1;
+  Frames(1);
+  Travel(emitter, {3, 0}, 1);  // placed elsewhere
+  EXPECT_EQ(emitter.ParticleCount(), 0u);
+  Travel(emitter, {0.5f, 0}, 2);  // then travelling again
+  EXPECT_NEAR(static_cast<float>(emitter.ParticleCount()), 20, 1.01f);
+  // Re-activation forgets where the object was.
+  emitter.Object().SetActive(false);
+  emitter.Object().SetLocalPosition({-5, 0, 0});
+  emitter.Object().SetActive(true);
+  emitter.jumpDistance = 100;
+  Frames(1);
+  EXPECT_EQ(emitter.ParticleCount(), 0u);
+}
+
+TEST_F(TravelTest, OnlyWhileEmittingAndUpToTheCap) {
+  ParticleEmitter& emitter = MakeTrail(1000);
+  emitter.maxParticles = 50;
+  emitter.jumpDistance = 10;
+  Frames(1);
+  emitter.Stop();
+  Travel(emitter, {0.5f, 0}, 3);
+  EXPECT_EQ(emitter.ParticleCount(), 0u);
+  emitter.Play();
+  Travel(emitter, {5, 0}, 1);
+  EXPECT_EQ(emitter.ParticleCount(), 50u);
+}
+
 // ---- Determinism and allocations ------------------------------------------------------------------
 
 void Lively(ParticleEmitter& e) {
@@ -514,6 +633,8 @@ void Lively(ParticleEmitter& e) {
   e.startSpeed = {0.5f, 2};
   e.startSize = {0.05f, 0.2f};
   e.startRotation = {0, 360};
+  e.rotationSpeed = {-90, 90};
+  e.rateOverDistance = 30;
   e.shape = EmitterShape::Circle;
   e.simulationSpace = SimulationSpace::World;
   e.gravity = 0.2f;
@@ -585,6 +706,16 @@ TEST_F(ParticlesTest, FieldsReadFromData) {
   SetField(e, "shape", "Cone");
   SetField(e, "simulationSpace", "World");
   SetField(e, "colorOverLifetime", Json::parse(R"({"alphaKeys": [[1, 0], [0, 1]]})"));
+  SetField(e, "rateOverDistance", 12);
+  SetField(e, "jumpDistance", 0.5);
+  SetField(e, "rotationSpeed", Json::parse("[-90, 90]"));
+  SetField(e, "isAlignedToVelocity", true);
+  SetField(e, "lengthScale", 3);
+  EXPECT_EQ(e.rateOverDistance, 12);
+  EXPECT_EQ(e.jumpDistance, 0.5f);
+  EXPECT_EQ(e.rotationSpeed, (RandomRange{-90, 90}));
+  EXPECT_TRUE(e.isAlignedToVelocity);
+  EXPECT_EQ(e.lengthScale, 3);
   EXPECT_EQ(e.startLifetime, (RandomRange{2, 2}));
   EXPECT_EQ(e.startSpeed, (RandomRange{1, 3}));
   const std::vector<ParticleBurst> bursts = {{.time = 0, .count = 4}, {.time = 0.25f, .count = 2}};

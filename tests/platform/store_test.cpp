@@ -522,6 +522,101 @@ TEST_F(StoreTest, FullDiskWarnsKeepsTheValueAndLaterWritesLand) {
       testing::ExitedWithCode(0), "");
 }
 
+// ---- Groups of writes -------------------------------------------------------------------------------
+
+// A group's writes are read at once, reach the disk together when the outermost group ends, and a
+// reader of the file meanwhile sees none of them.
+TEST_F(StoreTest, GroupReachesTheDiskWholeWhenItsOutermostScopeEnds) {
+  auto store = Open();
+  store->SetInt("Coins", 100);
+  {
+    PrefStore::Transaction purchase(*store);
+    store->SetString("LockedColors", "10000100");
+    {
+      PrefStore::Transaction payment(*store);
+      store->SetInt("Coins", 25);
+    }
+    EXPECT_EQ(StoredRows(file_), "Coins|integer|100\n") << "an inner group committed on its own";
+    store->SetInt("PlayerColor", 5);
+    EXPECT_EQ(store->GetInt("Coins"), 25);
+    EXPECT_EQ(store->GetString("LockedColors", ""), "10000100");
+    EXPECT_EQ(StoredRows(file_), "Coins|integer|100\n");
+  }
+  EXPECT_EQ(StoredRows(file_), "Coins|integer|25\nLockedColors|text|10000100\nPlayerColor|integer|5\n");
+  store->SetInt("Coins", 24);  // after the group, writes commit one by one again
+  EXPECT_EQ(StoredRows(file_), "Coins|integer|24\nLockedColors|text|10000100\nPlayerColor|integer|5\n");
+  store.reset();
+  EXPECT_TRUE(log_.problems.empty()) << Join(log_.problems);
+  store = Open();
+  EXPECT_EQ(store->GetInt("PlayerColor"), 5);
+}
+
+TEST_F(StoreTest, GroupWorksInMemoryAndAroundDeleteAll) {
+  std::unique_ptr<PrefStore> stores[] = {Open(), PrefStore::InMemory(log_.log)};
+  for (auto& store : stores) {
+    SCOPED_TRACE(store->IsPersistent() ? "on disk" : "in memory");
+    store->SetInt("Coins", 7);
+    {
+      PrefStore::Transaction reset(*store);
+      store->DeleteAll();
+      store->SetInt("LevelReached", 1);
+    }
+    EXPECT_EQ(store->GetInt("Coins", -1), -1);
+    EXPECT_EQ(store->GetInt("LevelReached"), 1);
+  }
+  EXPECT_EQ(StoredRows(file_), "LevelReached|integer|1\n");
+  EXPECT_TRUE(log_.problems.empty()) << Join(log_.problems);
+}
+
+// Runs in a child process (the file size limit is per process): a group with a write that cannot reach
+// the disk saves none of its writes, warns once, and keeps them in memory; later writes land.
+std::string FailGroupUnderALimit(const fs::path& path) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t unlimited = limit.rlim_cur;
+  RecordedLog log;
+  auto store = PrefStore::Open(path, log.log);
+  store->SetInt("Coins", 300);
+  limit.rlim_cur = 256 * 1024;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  {
+    PrefStore::Transaction group(*store);
+    store->SetInt("Coins", 75);
+    store->SetString("Big", std::string(1024 * 1024, 'b'));
+    store->SetString("LockedTrails", "100100");
+  }
+  limit.rlim_cur = unlimited;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  if (log.problems.size() != 1 || log.problems[0].find("none of the group") == std::string::npos) {
+    return "expected one warning about the group, got: " + Join(log.problems);
+  }
+  if (store->GetInt("Coins") != 75 || store->GetString("LockedTrails", "") != "100100") {
+    return "the group's values were not kept in memory";
+  }
+  store->SetInt("LevelReached", 4);
+  store.reset();
+  store = PrefStore::Open(path, log.log);
+  if (store->GetInt("Coins") != 300 || store->GetString("LockedTrails", "absent") != "absent" ||
+      store->GetString("Big", "absent") != "absent") {
+    return "part of the failed group reached the disk";
+  }
+  if (store->GetInt("LevelReached") != 4) {
+    return "the write after the group is lost";
+  }
+  return log.problems.size() == 1 ? "" : "reopen: " + Join(log.problems);
+}
+
+TEST_F(StoreTest, GroupWithAWriteThatCannotBeSavedSavesNoneOfIt) {
+  EXPECT_EXIT(
+      {
+        const std::string problem = FailGroupUnderALimit(file_);
+        std::fprintf(stderr, "%s", problem.c_str());
+        std::_Exit(problem.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 // ---- Files replaced and logs left beside them ------------------------------------------------------
 
 // Makes a store of ours at `path` holding `values`, closed, its database in `journalMode`.

@@ -60,7 +60,9 @@ TEST(FinalePathTest, TheLastLevelLeadsThroughTheFinaleBackToItselfAndAgain) {
   Scenario game(SessionOptions{.firstScene = lastScene});
   ASSERT_TRUE(game.Run("pref set LevelReached " + lastScene +
                        "\npref set Coins 40\npref set PlayerColor 3\npref set PositionHint 1"));
-  Keys keys{{"LevelReached", last}, {"Coins", 40}, {"PlayerColor", 3}, {"PositionHint", 1}};
+  // The trail shop stores the trail in use as each level starts.
+  Keys keys{
+      {"LevelReached", last}, {"Coins", 40}, {"PlayerColor", 3}, {"PositionHint", 1}, {"PlayerTrail", 0}};
 
   // The win: coins paid, the hints forgotten, "LevelReached" one up and back again, the finale.
   ASSERT_TRUE(PlayTheHint(game));

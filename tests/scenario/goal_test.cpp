@@ -4,6 +4,8 @@
 // case gives some, with the goal where the case puts it.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -113,10 +115,19 @@ class GoalTest : public ::testing::Test {
     return times;
   }
   // The keys written to the store at or after `since`.
+  // The keys written from `since` until the next scene loads (whose set-up writes keys of its own:
+  // the shops store the chosen colour and trail).
   std::vector<std::string> KeysWritten(double since) const {
+    double until = std::numeric_limits<double>::infinity();
+    for (const TraceRecord& record : game_->Events("scene")) {
+      if (const double t = record["t"].get<double>(); t > since) {
+        until = std::min(until, t);
+      }
+    }
     std::vector<std::string> keys;
     for (const TraceRecord& record : game_->Events("pref")) {
-      if (record["t"].get<double>() >= since - 1e-9 && record.contains("key")) {
+      const double t = record["t"].get<double>();
+      if (t >= since - 1e-9 && t < until && record.contains("key")) {
         keys.push_back(record["key"].get<std::string>());
       }
     }

@@ -142,8 +142,10 @@ TEST(DisplayBall, ARunningComeInIsNeverStopped) {
 
 TEST(DisplayBall, ItsTrailEmitsOnlyWhileShown) {
   DisplayGame game;
+  // The trail in use is the display ball's child 2: the trail shop puts a fresh copy of the chosen
+  // trail there at every scene start.
   const auto emitting = [&] {
-    return game.ComponentAt<ParticleEmitter>(std::string(kRig) + "/DisplayBall/Trail").isEmitting;
+    return game.Object(std::string(kRig) + "/DisplayBall").Child(2)->Get<ParticleEmitter>()->isEmitting;
   };
   ASSERT_TRUE(game.Run("wait 1.2"));
   EXPECT_FALSE(emitting()) << "parked: no particles, no random numbers drawn";

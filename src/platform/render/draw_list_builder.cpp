@@ -424,7 +424,7 @@ void DrawListBuilder::AddParticles(const Item& item) {
   const float sizeScale = AxisScale(view).x;
   for (const Particle& p : emitter.Particles(item.toWorld)) {
     const float size = p.size * sizeScale;
-    const Affine2 at = Affine2::FromTrs(view.Apply(p.position), p.rotation, {size, size});
+    const Affine2 at = Affine2::FromTrs(view.Apply(p.position), p.rotation, {size * p.stretch, size});
     sink_.AddQuad(at, Centred({1, 1}), region.u0, region.v0, region.u1, region.v1, p.color);
   }
 }

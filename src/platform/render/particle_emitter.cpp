@@ -83,6 +83,8 @@ void ParticleEmitter::OnEnable() {
   Clear();
   Rewind();
   isEmitting = isPlayingOnActivation_;
+  owedTravelParticles_ = 0;
+  hasLastOrigin_ = false;  // travel counts from the first step on
 }
 
 void ParticleEmitter::OnUpdate() {
@@ -100,10 +102,38 @@ void ParticleEmitter::OnUpdate() {
   for (State& p : particles_) {
     p.velocity += fall * dt;
     p.position += p.velocity * dt;
+    p.rotation += p.spin * dt;
   }
 
   if (isEmitting) {
     RunCycle(dt);
+  }
+  const Affine2 toWorld = Object().LocalToWorld();
+  const Vec2 origin{toWorld.tx, toWorld.ty};
+  if (isEmitting && rateOverDistance > 0 && hasLastOrigin_) {
+    EmitAlongTravel(lastOrigin_, origin, dt, toWorld);
+  }
+  lastOrigin_ = origin;
+  hasLastOrigin_ = true;
+}
+
+void ParticleEmitter::EmitAlongTravel(Vec2 from, Vec2 to, float dt, const Affine2& objectToWorld) {
+  const Vec2 move = to - from;
+  const float distance = move.Length();
+  if (distance > jumpDistance) {
+    owedTravelParticles_ = 0;  // a jump: the trail starts again at the new place
+    return;
+  }
+  const float owedBefore = owedTravelParticles_;
+  const float perStretch = rateOverDistance * distance;  // particles owed for this stretch
+  const float owed = owedBefore + perStretch;
+  // Clamped as a float first: a huge rate must not overflow the conversion.
+  const float whole = std::min(std::floor(owed + kCountEpsilon), static_cast<float>(maxParticles));
+  owedTravelParticles_ = std::max(0.0f, owed - whole);
+  for (int k = 1; k <= static_cast<int>(whole); ++k) {
+    // The k-th particle is due where the running total reaches k: at fraction f of the stretch.
+    const float f = std::clamp((static_cast<float>(k) - owedBefore) / perStretch, 0.0f, 1.0f);
+    EmitNow(1, objectToWorld, move * (f - 1), (1 - f) * dt);
   }
 }
 
@@ -140,10 +170,13 @@ void ParticleEmitter::RunCycle(float dt) {
   }
 }
 
-void ParticleEmitter::EmitNow(int count, const Affine2& objectToWorld) {
+void ParticleEmitter::EmitNow(int count, const Affine2& objectToWorld, Vec2 shift, float age) {
   const auto cap = static_cast<std::size_t>(std::max(0, maxParticles));
   Random& random = GetEngine().GetRandom();
   const bool isWorld = simulationSpace == SimulationSpace::World;
+  // A local particle keeps the shift in the object's own frame.
+  const Vec2 ownShift =
+      isWorld || (shift.x == 0 && shift.y == 0) ? shift : objectToWorld.Inverse().ApplyVector(shift);
   const float birthRotation = isWorld ? RotationOf(objectToWorld) : 0;
   const float birthScale = isWorld ? ScaleOf(objectToWorld) : 1;
   for (int i = 0; i < count && particles_.size() < cap; ++i) {
@@ -152,6 +185,7 @@ void ParticleEmitter::EmitNow(int count, const Affine2& objectToWorld) {
     const float speed = Draw(random, startSpeed);
     p.size = Draw(random, startSize) * birthScale;
     p.rotation = Draw(random, startRotation) + birthRotation;
+    p.spin = Draw(random, rotationSpeed);
 
     Vec2 direction;
     switch (shape) {
@@ -181,7 +215,10 @@ void ParticleEmitter::EmitNow(int count, const Affine2& objectToWorld) {
       p.position = objectToWorld.Apply(p.position);
       p.velocity = objectToWorld.ApplyVector(p.velocity);
     }
-    if (p.lifetime > kAgeEpsilon) {
+    p.position += ownShift + p.velocity * age;
+    p.rotation += p.spin * age;
+    p.age = age;
+    if (p.lifetime - p.age > kAgeEpsilon) {
       particles_.push_back(p);
     }
   }
@@ -194,10 +231,16 @@ std::span<const Particle> ParticleEmitter::Particles(const Affine2& objectToWorl
   view_.clear();
   for (const State& p : particles_) {
     const float t = p.age / p.lifetime;
+    float drawnRotation = p.rotation + rotation;
+    if (isAlignedToVelocity) {
+      const Vec2 flight = isLocal ? objectToWorld.ApplyVector(p.velocity) : p.velocity;
+      drawnRotation = flight.SqrLength() > 0 ? std::atan2(flight.y, flight.x) * kRadToDeg : rotation;
+    }
     view_.push_back({.position = isLocal ? objectToWorld.Apply(p.position) : p.position,
                      .size = p.size * scale * sizeOverLifetime.Evaluate(t),
-                     .rotation = p.rotation + rotation,
-                     .color = Tint(startColor, colorOverLifetime.Evaluate(t))});
+                     .rotation = drawnRotation,
+                     .color = Tint(startColor, colorOverLifetime.Evaluate(t)),
+                     .stretch = isAlignedToVelocity ? lengthScale : 1});
   }
   return view_;
 }
@@ -249,6 +292,8 @@ ComponentType ParticleEmitter::Describe() {
   return ComponentType::Of<ParticleEmitter>("ParticleEmitter")
       .Field("isEmitting", &ParticleEmitter::isEmitting)
       .Field("rateOverTime", &ParticleEmitter::rateOverTime, Range{0, 10000})
+      .Field("rateOverDistance", &ParticleEmitter::rateOverDistance, Range{0, 10000})
+      .Field("jumpDistance", &ParticleEmitter::jumpDistance, Range{0, 10000})
       .Field("bursts", &ParticleEmitter::bursts)
       .Field("duration", &ParticleEmitter::duration, Range{0, 3600})
       .Field("isLooping", &ParticleEmitter::isLooping)
@@ -256,6 +301,9 @@ ComponentType ParticleEmitter::Describe() {
       .Field("startSpeed", &ParticleEmitter::startSpeed, Range{-1000, 1000})
       .Field("startSize", &ParticleEmitter::startSize, Range{0, 1000})
       .Field("startRotation", &ParticleEmitter::startRotation)
+      .Field("rotationSpeed", &ParticleEmitter::rotationSpeed)
+      .Field("isAlignedToVelocity", &ParticleEmitter::isAlignedToVelocity)
+      .Field("lengthScale", &ParticleEmitter::lengthScale, Range{0, 1000})
       .Field("sizeOverLifetime", &ParticleEmitter::sizeOverLifetime)
       .Field("startColor", &ParticleEmitter::startColor)
       .Field("colorOverLifetime", &ParticleEmitter::colorOverLifetime)

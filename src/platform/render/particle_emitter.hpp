@@ -75,23 +75,33 @@ struct FieldCodec<ParticleBurst> {
   static void Read(const Json& v, ParticleBurst& out, LinkContext&);
 };
 
-// One live particle as drawing sees it: a quad of `size` by `size` world units centred on `position`
-// (world units), turned by `rotation` degrees counter-clockwise, tinted by `color` (the start colour
-// times the colour over lifetime, already applied).
+// One live particle as drawing sees it: a quad of `size` x `stretch` by `size` world units centred on
+// `position` (world units), its first side along `rotation` degrees counter-clockwise, tinted by
+// `color` (the start colour times the colour over lifetime, already applied).
 struct Particle {
   Vec2 position;
   float size = 0;
   float rotation = 0;
   Color color;
+  float stretch = 1;
 };
 
 // A particle effect simulated on the game clock: while emitting, it gives `rateOverTime` particles
 // per second and its bursts, through cycles of `duration` seconds (repeated when looping; otherwise
-// emission stops at the end of the first). Each particle lives `startLifetime` seconds, leaves the
-// emission shape at `startSpeed` world units per second, falls under `gravity` times the physics
-// gravity, and is `startSize` world units across times `sizeOverLifetime`, coloured `startColor`
-// times `colorOverLifetime`; both over-lifetime functions take the particle's age as a fraction of
-// its lifetime (0..1). At most `maxParticles` live at once: emission beyond that is dropped. Random
+// emission stops at the end of the first), and `rateOverDistance` particles per world unit its object
+// travels (a trail: none while the object stands still). Each particle lives `startLifetime` seconds, leaves
+// the emission shape at `startSpeed` world units per second, falls under `gravity` times the physics gravity,
+// and is `startSize` world units across times `sizeOverLifetime`, coloured `startColor` times
+// `colorOverLifetime`; both over-lifetime functions take the particle's age as a fraction of its lifetime
+// (0..1). A particle turns at `rotationSpeed`, or, when `isAlignedToVelocity`, is drawn along the way it
+// flies, `lengthScale` times as long as it is wide (a spark). At most `maxParticles` live at once: emission
+// beyond that is dropped.
+//
+// Travel is the distance the object's origin moved in the world between two per-frame steps; the
+// particles it owes are spread evenly along that stretch, each as old as the part of the frame since
+// the object passed its birthplace, so a fast object leaves an even line, not a clump per frame. A
+// move longer than `jumpDistance` in one frame is a jump (the object was placed elsewhere), not
+// travel: it emits nothing. Random
 // numbers come from the engine's seeded generator, so a headless run is repeatable.
 //
 // Emission on and off: each time the object becomes active (or the component enabled), the emitter
@@ -104,8 +114,10 @@ struct Particle {
 // Storage is reserved for `maxParticles` at creation: a steady state allocates nothing.
 class ParticleEmitter : public Component {
  public:
-  bool isEmitting = true;   // emitting now; in the data, whether it plays when its object becomes active
-  float rateOverTime = 10;  // particles per second while emitting
+  bool isEmitting = true;      // emitting now; in the data, whether it plays when its object becomes active
+  float rateOverTime = 10;     // particles per second while emitting
+  float rateOverDistance = 0;  // particles per world unit travelled while emitting
+  float jumpDistance = 1;      // world units: a longer move in one frame emits nothing
   std::vector<ParticleBurst> bursts;
   float duration = 5;                 // seconds of one cycle (at least 1 ms counts)
   bool isLooping = true;              // cycles repeat; otherwise emission stops after one
@@ -113,6 +125,9 @@ class ParticleEmitter : public Component {
   RandomRange startSpeed{1, 1};       // world units per second
   RandomRange startSize{0.1f, 0.1f};  // world units across
   RandomRange startRotation{0, 0};    // degrees counter-clockwise
+  RandomRange rotationSpeed{0, 0};    // degrees per second counter-clockwise
+  bool isAlignedToVelocity = false;   // drawn along its flight; startRotation and rotationSpeed unused
+  float lengthScale = 1;              // isAlignedToVelocity: length along the flight over width
   AnimationCurve sizeOverLifetime = AnimationCurve({{.time = 0, .value = 1}});  // multiplies startSize
   Color startColor;
   Gradient colorOverLifetime;  // multiplies startColor
@@ -164,6 +179,7 @@ class ParticleEmitter : public Component {
     Vec2 position;
     Vec2 velocity;   // units per second of the simulation space
     float rotation;  // degrees; World: the object's rotation at birth included
+    float spin;      // degrees per second
     float size;      // World: the object's scale at birth included
     float age;       // seconds
     float lifetime;  // seconds
@@ -173,12 +189,19 @@ class ParticleEmitter : public Component {
   void Rewind();
   // Runs `dt` seconds of the cycle clock: the rate's particles and the bursts due, cycle ends.
   void RunCycle(float dt);
-  void EmitNow(int count, const Affine2& objectToWorld);
+  // The particles owed for the travel from `from` to `to` (world units) in a frame of `dt` seconds.
+  void EmitAlongTravel(Vec2 from, Vec2 to, float dt, const Affine2& objectToWorld);
+  // `count` new particles at the object's transform; `shift` moves their birthplace (world units) and
+  // `age` (seconds) makes them that much older, as if born earlier in the frame.
+  void EmitNow(int count, const Affine2& objectToWorld, Vec2 shift = {}, float age = 0);
 
   std::vector<State> particles_;        // oldest first; reserved for maxParticles
   mutable std::vector<Particle> view_;  // what Particles() hands out; reserved for maxParticles
   float cycleTime_ = 0;                 // seconds into the current cycle
   float owedParticles_ = 0;             // the rate's fraction of a particle carried to the next step
+  float owedTravelParticles_ = 0;       // likewise for the rate over distance
+  Vec2 lastOrigin_;                     // the object's world origin at the last per-frame step
+  bool hasLastOrigin_ = false;          // false until the first step after activation
   bool isPlayingOnActivation_ = true;   // isEmitting as the data set it, taken at creation
 };
 

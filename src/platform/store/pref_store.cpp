@@ -459,12 +459,12 @@ int PrefStore::LoadReminders(std::vector<StoredReminder>& out) {
 }
 
 void PrefStore::AddReminder(StoredReminder reminder) {
-  FollowFile();
+  const bool isSaving = IsSaving();
   reminder.id = nextReminderId_++;
   for (const StoredReminder& r : reminders_) {
     reminder.id = std::max(reminder.id, r.id + 1);
   }
-  if (db_ != nullptr) {
+  if (isSaving) {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(
         db_, "INSERT INTO reminders (id, channel, title, body, fire_time) VALUES (?1, ?2, ?3, ?4, ?5)", -1,
@@ -481,9 +481,9 @@ void PrefStore::AddReminder(StoredReminder reminder) {
 }
 
 void PrefStore::RemoveReminder(std::int64_t id) {
-  FollowFile();
+  const bool isSaving = IsSaving();
   std::erase_if(reminders_, [id](const StoredReminder& r) { return r.id == id; });
-  if (db_ != nullptr) {
+  if (isSaving) {
     sqlite3_stmt* remove = nullptr;
     sqlite3_prepare_v2(db_, "DELETE FROM reminders WHERE id = ?1", -1, &remove, nullptr);
     sqlite3_bind_int64(remove, 1, id);
@@ -493,9 +493,9 @@ void PrefStore::RemoveReminder(std::int64_t id) {
 }
 
 void PrefStore::ClearReminders() {
-  FollowFile();
+  const bool isSaving = IsSaving();
   reminders_.clear();
-  if (db_ != nullptr) {
+  if (isSaving) {
     sqlite3_stmt* clear = nullptr;
     sqlite3_prepare_v2(db_, "DELETE FROM reminders", -1, &clear, nullptr);
     Persist(clear, "reminders");
@@ -536,16 +536,65 @@ void PrefStore::FollowFile() {
 void PrefStore::Persist(sqlite3_stmt* statement, std::string_view key) {
   const int code = sqlite3_step(statement);
   if (code != SQLITE_DONE) {
-    std::string message = "Preference store " + path_.string() + ": could not save ";
-    if (statement == clear_) {
-      message += "the deletion of every key";
+    std::string what = statement == clear_ ? "the deletion of every key" : "\"" + std::string(key) + "\"";
+    const std::string problem = "could not save " + what + " (" + ErrorText(db_) + ")";
+    if (groupDepth_ > 0) {
+      AbandonGroup(problem);
     } else {
-      message.append(1, '"').append(key).append(1, '"');
+      log_.Warning("Preference store " + path_.string() + ": " + problem +
+                   "; it is kept in memory for this session");
     }
-    log_.Warning(message + " (" + ErrorText(db_) + "); it is kept in memory for this session");
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+}
+
+PrefStore::Transaction::Transaction(PrefStore& store) : store_(store) {
+  store_.BeginGroup();
+}
+
+PrefStore::Transaction::~Transaction() {
+  store_.EndGroup();
+}
+
+void PrefStore::BeginGroup() {
+  if (groupDepth_++ > 0) {
+    return;
+  }
+  FollowFile();
+  isGroupAbandoned_ = false;
+  isGroupOnDisk_ = false;
+  if (db_ == nullptr) {
+    return;
+  }
+  // IMMEDIATE takes the write lock now, so no write of the group can fail later for want of it.
+  if (Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) {
+    isGroupOnDisk_ = true;
+  } else {
+    AbandonGroup("could not begin a group of writes (" + ErrorText(db_) + ")");
+  }
+}
+
+void PrefStore::EndGroup() {
+  if (--groupDepth_ > 0) {
+    return;
+  }
+  if (isGroupOnDisk_ && !isGroupAbandoned_ && Exec(db_, "COMMIT") != SQLITE_OK) {
+    AbandonGroup("could not commit a group of writes (" + ErrorText(db_) + ")");
+  }
+  isGroupOnDisk_ = false;
+  isGroupAbandoned_ = false;
+}
+
+void PrefStore::AbandonGroup(std::string_view why) {
+  log_.Warning("Preference store " + path_.string() + ": " + std::string(why) +
+               "; none of the group's writes is saved, they are kept in memory for this session");
+  // Some errors end the transaction by themselves; one still open is undone, so nothing of the group
+  // reaches the disk, and no later write of the group may commit alone.
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    Exec(db_, "ROLLBACK");
+  }
+  isGroupAbandoned_ = true;
 }
 
 void PrefStore::Store(std::string_view key, Value value) {
@@ -573,10 +622,17 @@ bool PrefStore::HoldsText(std::string_view key) const {
   return it != values_.end() && std::holds_alternative<std::string>(it->second);
 }
 
+bool PrefStore::IsSaving() {
+  if (groupDepth_ == 0) {
+    FollowFile();  // inside a group the file in use is the group's
+  }
+  return db_ != nullptr && !isGroupAbandoned_;
+}
+
 void PrefStore::SetInt(std::string_view key, int value) {
-  FollowFile();
+  const bool isSaving = IsSaving();
   Store(key, value);
-  if (db_ != nullptr) {
+  if (isSaving) {
     BindText(upsert_, 1, key);
     sqlite3_bind_int(upsert_, 2, value);
     Persist(upsert_, key);
@@ -587,9 +643,9 @@ void PrefStore::SetInt(std::string_view key, int value) {
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
-  FollowFile();
+  const bool isSaving = IsSaving();
   Store(key, std::string(value));
-  if (db_ != nullptr) {
+  if (isSaving) {
     BindText(upsert_, 1, key);
     BindText(upsert_, 2, value);
     Persist(upsert_, key);
@@ -600,9 +656,9 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PrefStore::DeleteAll() {
-  FollowFile();
+  const bool isSaving = IsSaving();
   values_.clear();
-  if (db_ != nullptr) {
+  if (isSaving) {
     Persist(clear_, {});
   }
   if (trace_ != nullptr) {

@@ -95,6 +95,24 @@ class PrefStore {
   void RemoveReminder(std::int64_t id);
   void ClearReminders();
 
+  // Groups writes: every write made while a Transaction of this store lives is committed together when
+  // the outermost one ends, so a kill or a power loss keeps all of them or none (a purchase keeps its
+  // item and its payment together). Transactions nest; only the outermost commits. Reads see each write
+  // at once, as outside a group. A group that cannot reach the disk (it cannot begin, a write fails,
+  // the commit fails) is logged as a warning, and none of it is saved, while the values stay in
+  // memory for the session like any write that cannot be saved. A file replaced while the game runs
+  // is noticed when the outermost group begins, never inside one.
+  class Transaction {
+   public:
+    explicit Transaction(PrefStore& store);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+   private:
+    PrefStore& store_;
+  };
+
   // Every write and clear is reported to `trace` (null: none) after it took effect in memory, whether
   // or not it reached the disk.
   void SetTrace(TraceSink* trace) { trace_ = trace; }
@@ -124,6 +142,13 @@ class PrefStore {
   // Runs a write statement whose parameters are bound; `key` names the write in a warning.
   void Persist(sqlite3_stmt* statement, std::string_view key);
   void Store(std::string_view key, Value value);
+  // Before a write: follows a replaced file (outside a group) and says whether the write goes to disk.
+  bool IsSaving();
+  void BeginGroup();
+  void EndGroup();
+  // Warns that the open group will not be saved (`why`), rolls back what it holds, and saves nothing
+  // more of it.
+  void AbandonGroup(std::string_view why);
 
   Log& log_;
   std::filesystem::path path_;
@@ -134,6 +159,9 @@ class PrefStore {
   std::vector<StoredReminder> reminders_;
   std::int64_t nextReminderId_ = 1;
   TraceSink* trace_ = nullptr;
+  int groupDepth_ = 0;             // Transactions alive
+  bool isGroupOnDisk_ = false;     // the outermost one holds an open SQLite transaction
+  bool isGroupAbandoned_ = false;  // its writes go to memory only
 };
 
 }  // namespace ink
