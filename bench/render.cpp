@@ -12,14 +12,20 @@
 //                            a whole frame while aiming (the readout changing), submit included; the
 //                            GL driver's own allocations apart from the game's (target: 0 of the
 //                            game's)
+//   BM_Screenshot/0          one 1080 x 1920 screenshot of level 1 with the ball aimed: drawn, read
+//                            back and written as PNG, as the headless driver's "screenshot" does
+//                            (target: at most 50 ms)
 //
 // The CPU figure on one core, with llvmpipe drawing in the calling thread (its worker threads would
 // fight over the one core):
 //   LP_NUM_THREADS=0 taskset -c 0 build/release/bench/bench_render --benchmark_filter=FrameCpu
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "busy_level.hpp"
@@ -110,6 +116,26 @@ void BM_SteadyFrame(benchmark::State& state) {
   state.counters["uploads_per_frame"] = perFrame(uploads);
 }
 BENCHMARK(BM_SteadyFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_Screenshot(benchmark::State& state) {
+  BusyLevel level(static_cast<int>(state.range(0)), Play::Aiming);
+  if (level.View() == nullptr) {
+    state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
+    return;
+  }
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bench_render_shot." + std::to_string(getpid()) + ".png");
+  for (auto _ : state) {
+    if (!level.View()->WriteScreenshot(level.GetEngine(), file)) {
+      state.SkipWithError("the screenshot was not written");
+      break;
+    }
+  }
+  state.counters["png_KB"] = static_cast<double>(std::filesystem::file_size(file)) / 1024;
+  state.counters["target_max_ms"] = 50;
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_Screenshot)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace ink::bench
