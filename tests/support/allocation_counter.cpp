@@ -9,7 +9,12 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INK_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(INK_UNDER_ASAN)
 #define INK_COUNTS_MALLOC 0
 #else
 #define INK_COUNTS_MALLOC 1
