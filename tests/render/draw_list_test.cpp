@@ -410,14 +410,16 @@ TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryCh
       {"a child destroyed", [&] { engine.Destroy(*parent.Child(0)); }},
   };
   CpuRenderer cached;
-  cached.Build(engine);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.change();
     ASSERT_TRUE(driver.Run("frames 1", "t").ok);
-    const DrawList& fromCache = cached.Build(engine);
     CpuRenderer fresh;
-    EXPECT_TRUE(SameList(fromCache, fresh.Build(engine)));
+    const DrawList& walked = fresh.Build(engine);
+    // Walked again where the subtree changed, cached at the next build, drawn from the cache after.
+    for (int build = 0; build < 3; ++build) {
+      EXPECT_TRUE(SameList(cached.Build(engine), walked)) << "build " << build;
+    }
   }
 }
 

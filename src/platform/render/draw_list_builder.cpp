@@ -231,17 +231,29 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
                              cache.parentZScale == parentZScale;
   // A subtree that holds one of these is not cached itself: the one inside is.
   isCacheable_ = false;
-  if (isSameSubtree && !cache.isCacheable) {
+  if (!isSameSubtree) {
+    // Changed (or new): walked as usual this time, and cached only once it stays as it is for a
+    // build, so that a subtree that changes every frame (the aim's dots) is never cached.
+    cache.object = object.Ref();
+    cache.revision = object.SubtreeRevision();
+    cache.parentToWorld = parentToWorld;
+    cache.parentZ = parentZ;
+    cache.parentZScale = parentZScale;
+    cache.isCacheable = false;
+    cache.isTried = false;
     return false;
   }
-  if (isSameSubtree && std::all_of(cache.sprites.begin(), cache.sprites.end(),
-                                   [](const SpriteFields& fields) { return fields.Match(); })) {
+  if (!cache.isCacheable && cache.isTried) {
+    return false;  // holds what cannot be cached
+  }
+  if (cache.isCacheable && std::all_of(cache.sprites.begin(), cache.sprites.end(),
+                                       [](const SpriteFields& fields) { return fields.Match(); })) {
     usedCaches_.push_back({&cache, sceneIndex_, 0});
     sceneIndex_ += cache.sceneIndices;
     return true;
   }
   // Walked as usual, and kept if it can be.
-  cache.object = object.Ref();
+  cache.isTried = true;
   cache.revision = object.SubtreeRevision();
   cache.parentToWorld = parentToWorld;
   cache.parentZ = parentZ;
@@ -275,9 +287,7 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
 
 void DrawListBuilder::MakeTriangles(Cache& cache) {
   // Drawn into a list of the cache's own, by the same code as every other sprite.
-  DrawList triangles;
-  triangles.vertices.swap(cache.vertices);
-  triangles.indices.swap(cache.indices);
+  DrawList& triangles = cache.triangles;
   triangles.Clear();
   triangles.commands.push_back({});
   sink_.StartList(triangles, engine_->GetLog(), pixelsPerWorldUnit_);
@@ -297,8 +307,6 @@ void DrawListBuilder::MakeTriangles(Cache& cache) {
   cache.firstVertex.push_back(static_cast<std::uint32_t>(triangles.vertices.size()));
   cache.firstIndex.push_back(static_cast<std::uint32_t>(triangles.indices.size()));
   sink_.StartList(*out_, engine_->GetLog(), pixelsPerWorldUnit_);
-  cache.vertices.swap(triangles.vertices);
-  cache.indices.swap(triangles.indices);
 }
 
 void DrawListBuilder::EmitWorld() {
@@ -367,9 +375,10 @@ void DrawListBuilder::EmitCached(const UsedCache& used, std::size_t from, std::s
       const std::uint32_t v0 = cache.firstVertex[at], v1 = cache.firstVertex[end];
       const std::uint32_t i0 = cache.firstIndex[at], i1 = cache.firstIndex[end];
       const auto shift = static_cast<std::uint32_t>(out_->vertices.size()) - v0;
-      out_->vertices.insert(out_->vertices.end(), cache.vertices.begin() + v0, cache.vertices.begin() + v1);
+      const std::vector<DrawVertex>& vertices = cache.triangles.vertices;
+      out_->vertices.insert(out_->vertices.end(), vertices.begin() + v0, vertices.begin() + v1);
       for (std::uint32_t i = i0; i < i1; ++i) {
-        out_->indices.push_back(cache.indices[i] + shift);
+        out_->indices.push_back(cache.triangles.indices[i] + shift);
       }
       out_->commands.back().indexCount += i1 - i0;
     }

@@ -55,7 +55,7 @@ class SpriteMask;
 // active flag changed), when the transform it hangs from moves, or when a field of one of its sprites
 // changed (colour, art, size, order, mask interaction, draw mode): those are compared every build,
 // so setting a sprite's colour is seen like any other change. The list is the same as without the
-// cache, vertex for vertex.
+// cache, vertex for vertex. A subtree is cached once it has stayed as it is for one build.
 class DrawListBuilder {
  public:
   // `drawers`: the components of other types to draw, one drawer per type (the bindings are copied;
@@ -111,14 +111,14 @@ class DrawListBuilder {
     Affine2 parentToWorld;
     float parentZ = 0, parentZScale = 1;
     bool isCacheable = false;
+    bool isTried = false;            // walked to be cached at this revision
     std::uint32_t sceneIndices = 0;  // the scene indices the subtree takes
     std::vector<Item> items;
     std::vector<std::uint32_t> firstVertex;  // per item, and one past the last
     std::vector<std::uint32_t> firstIndex;   // per item, and one past the last
     std::vector<std::uint32_t> runStarts;    // items starting a run of one mask interaction and order
     std::vector<SpriteFields> sprites;
-    std::vector<DrawVertex> vertices;
-    std::vector<std::uint32_t> indices;
+    DrawList triangles;       // the sprites' vertices and indices; its commands are scratch
     std::uint64_t build = 0;  // the last build that used it
   };
   struct UsedCache {
