@@ -1,40 +1,59 @@
-// Heap allocations in a steady-state frame of a level: the ball flying and bouncing, nothing being
-// created. Counted by replacing the global allocation functions in this program.
+// Heap allocations in a frame of play: level 1 with the ball in flight in every measured frame
+// (asserted), bouncing between four bars so that no wall ends the shot, the whole frame counted:
+// update, physics, the draw list built and submitted offscreen. Allocations are counted at operator
+// new, malloc, calloc and realloc, by replacing them in this program; the GL driver's own (and its
+// threads') are reported apart from the game's.
+//
+// Frames in which the game makes or removes objects (a contact paints splats) allocate by nature:
+// they are counted apart. The target is 0 of the game's allocations in every other frame.
 #include <benchmark/benchmark.h>
 
-#include "app/game_session.hpp"
+#include "busy_level.hpp"
 #include "support/allocation_counter.hpp"
-#include "support/ball_flight.hpp"
 
-namespace ink {
+namespace ink::bench {
 namespace {
 
-// Level 0, the ball shot into the field and bouncing; then frames are measured.
-void BM_SteadyStateFrame(benchmark::State& state) {
-  GameSession session(SessionOptions{.firstScene = "0"});
-  session.GetEngine().GetLog().SetEcho(false);
-  for (int i = 0; i < 80; ++i) {  // past the first second: the ball accepts presses
-    session.Frame();
+void BM_FlyingFrame(benchmark::State& state) {
+  BusyLevel level(0, Play::Flying);
+  if (level.View() == nullptr) {
+    state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
+    return;
   }
-  support::AimFromSpawnArea(session, {0.7f, 1.3f});
-  support::Release(session);
-  for (int i = 0; i < 600; ++i) {  // let the trail fill and the first bounces happen
-    session.Frame();
-  }
-  long long allocations = 0;
-  long long frames = 0;
+  support::AllocationCounts steady;
+  long long steadyFrames = 0, changingFrames = 0, changingGame = 0;
   for (auto _ : state) {
+    const std::size_t objects = ObjectCount(level.GetEngine());
     support::StartCountingAllocations();
-    session.Frame();
-    allocations += support::StopCountingAllocations();
-    ++frames;
+    level.Frame();
+    const support::AllocationCounts frame = support::StopCountingAllocationsByOwner();
+    if (!level.Holds(state)) {
+      return;
+    }
+    if (ObjectCount(level.GetEngine()) != objects) {
+      ++changingFrames;
+      changingGame += frame.game;
+      continue;
+    }
+    ++steadyFrames;
+    steady.game += frame.game;
+    steady.driver += frame.driver;
+    steady.otherThreads += frame.otherThreads;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  state.counters["allocs_total"] = static_cast<double>(allocations);
+  const auto per = [](long long count, long long frames) {
+    return frames > 0 ? static_cast<double>(count) / static_cast<double>(frames) : 0.0;
+  };
+  state.counters["steady_frames"] = static_cast<double>(steadyFrames);
+  state.counters["game_allocs_per_frame"] = per(steady.game, steadyFrames);
+  state.counters["target_game_allocs"] = 0;
+  state.counters["driver_allocs_per_frame"] = per(steady.driver, steadyFrames);
+  state.counters["driver_thread_allocs_per_frame"] = per(steady.otherThreads, steadyFrames);
+  state.counters["painting_frames"] = static_cast<double>(changingFrames);
+  state.counters["painting_game_allocs_per_frame"] = per(changingGame, changingFrames);
 }
-BENCHMARK(BM_SteadyStateFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlyingFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 }  // namespace
-}  // namespace ink
+}  // namespace ink::bench
 
 BENCHMARK_MAIN();

@@ -1,15 +1,17 @@
 // The cost of the game's physics layer: one 50 Hz step of level 0 with 20 obstacles and the ball
 // bouncing among them, through PhysicsWorld (bodies and colliders synced, poses written back, the
 // step's contacts dispatched to the game: splats, sounds, particle bursts), beside raw Box2D stepping
-// a copy of the same world with no game code. The target is a game step of at most 1.3 times the
-// raw one. A third run leaves the contact effects out, to tell PhysicsWorld's own cost from the game's.
-//
-// The ball's contacts make two splats each; every kStepsPerAttempt steps the splats are cleared and
-// a frame lets the game's sequences and removals run, outside the timing, as a new attempt would.
+// a copy of the same world with no game code. Both step in one loop, interleaved, each timed on its
+// own; every kStepsPerAttempt steps the splats are cleared, a frame lets the game's sequences and
+// removals run, and the copy is made again from the game's world as it stands, so the two always step
+// the same world (outside the timing). The figure is the ratio of their mean steps, printed beside
+// its target of 1.3. A second run leaves the contact effects out, to tell PhysicsWorld's own cost
+// from the game's.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -80,42 +82,6 @@ void ClearSplats(GameSession& session) {
   }
   session.Frame();
 }
-
-// Steps the level, `isPainting`: with the ball's contact effects, or with its contact handler
-// ignoring every contact (its body reference cleared, as for a ball at rest), which leaves the cost of
-// PhysicsWorld itself: syncing, writing back, collecting and delivering events.
-void RunGameSteps(benchmark::State& state, bool isPainting) {
-  const std::unique_ptr<GameSession> session = MakeLevel();
-  Engine& engine = session->GetEngine();
-  if (!isPainting) {
-    engine.Find("Player")->Get<PlayerCollisionHandler>()->rb = {};
-  }
-  PhysicsWorld& physics = engine.Get<PhysicsWorld>();
-  std::size_t contacts = 0;  // each obstacle contact leaves one floor splat
-  int steps = 0;
-  for (auto _ : state) {
-    physics.Advance(kStep);
-    if (++steps % kStepsPerAttempt == 0) {
-      state.PauseTiming();
-      contacts += engine.FindAllWithTag("FloorColorSplat").size();
-      ClearSplats(*session);
-      state.ResumeTiming();
-    }
-  }
-  if (isPainting) {
-    state.counters["contacts_per_100_steps"] = 100.0 * static_cast<double>(contacts) / std::max(steps, 1);
-  }
-}
-
-void BM_GameStep(benchmark::State& state) {
-  RunGameSteps(state, true);
-}
-BENCHMARK(BM_GameStep)->Unit(benchmark::kMicrosecond);
-
-void BM_GameStepWithoutContactEffects(benchmark::State& state) {
-  RunGameSteps(state, false);
-}
-BENCHMARK(BM_GameStepWithoutContactEffects)->Unit(benchmark::kMicrosecond);
 
 // The same bodies and shapes straight in Box2D: one b2Body per Rigidbody2D at its pose, colliders
 // without a body on static bodies of their own, the same materials, sensors for triggers, the ball's
@@ -213,21 +179,71 @@ struct BallContacts : b2ContactListener {
   }
 };
 
-void BM_RawBox2dStep(benchmark::State& state) {
+constexpr double kTargetRatio = 1.3;
+
+// Steps the level through the game and its copy through raw Box2D, interleaved. `isPainting`: with
+// the ball's contact effects, or with its contact handler ignoring every contact (its body reference
+// cleared, as for a ball at rest), which leaves the cost of PhysicsWorld itself: syncing, writing
+// back, collecting and delivering events.
+void RunInterleaved(benchmark::State& state, bool isPainting) {
   const std::unique_ptr<GameSession> session = MakeLevel();
+  Engine& engine = session->GetEngine();
+  if (!isPainting) {
+    engine.Find("Player")->Get<PlayerCollisionHandler>()->rb = {};
+  }
+  PhysicsWorld& physics = engine.Get<PhysicsWorld>();
   BallContacts listener;
-  b2Body* ball = nullptr;
-  const std::unique_ptr<b2World> world = MirrorWorld(session->GetEngine(), ball);
-  listener.ball = ball;
-  world->SetContactListener(&listener);
+  std::unique_ptr<b2World> raw;
+  const auto mirror = [&] {
+    b2Body* ball = nullptr;
+    raw = MirrorWorld(engine, ball);
+    listener.ball = ball;
+    raw->SetContactListener(&listener);
+  };
+  mirror();
+  std::size_t contacts = 0;  // each obstacle contact leaves one floor splat
+  double gameSeconds = 0, rawSeconds = 0;
   int steps = 0;
   for (auto _ : state) {
-    world->Step(static_cast<float>(kStep), 8, 3);
-    ++steps;
+    const auto start = std::chrono::steady_clock::now();
+    physics.Advance(kStep);
+    const auto between = std::chrono::steady_clock::now();
+    raw->Step(static_cast<float>(kStep), 8, 3);
+    const auto end = std::chrono::steady_clock::now();
+    const double game = std::chrono::duration<double>(between - start).count();
+    gameSeconds += game;
+    rawSeconds += std::chrono::duration<double>(end - between).count();
+    state.SetIterationTime(game);
+    if (++steps % kStepsPerAttempt == 0) {
+      contacts += engine.FindAllWithTag("FloorColorSplat").size();
+      ClearSplats(*session);
+      mirror();
+    }
+    if (engine.Find("Player")->Get<Rigidbody2D>()->Velocity() == Vec2{0, 0}) {
+      state.SkipWithError("the ball is not in flight");
+      return;
+    }
   }
-  state.counters["contacts_per_100_steps"] = 100.0 * listener.begun / std::max(steps, 1);
+  const double n = std::max(steps, 1);
+  state.counters["game_us"] = gameSeconds / n * 1e6;
+  state.counters["raw_us"] = rawSeconds / n * 1e6;
+  state.counters["ratio"] = rawSeconds > 0 ? gameSeconds / rawSeconds : 0;
+  state.counters["target_ratio"] = kTargetRatio;
+  state.counters["raw_contacts_per_100_steps"] = 100.0 * listener.begun / n;
+  if (isPainting) {
+    state.counters["contacts_per_100_steps"] = 100.0 * static_cast<double>(contacts) / n;
+  }
 }
-BENCHMARK(BM_RawBox2dStep)->Unit(benchmark::kMicrosecond);
+
+void BM_GameStepBesideRaw(benchmark::State& state) {
+  RunInterleaved(state, true);
+}
+BENCHMARK(BM_GameStepBesideRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GameStepWithoutContactEffectsBesideRaw(benchmark::State& state) {
+  RunInterleaved(state, false);
+}
+BENCHMARK(BM_GameStepWithoutContactEffectsBesideRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ink

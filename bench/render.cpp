@@ -1,155 +1,41 @@
-// Drawing a busy level: level 1 with its HUD and N paint splats made from the game's splat templates
-// the way the ball's contacts make them (a third each on the walls, on the floor and on the
-// obstacles, each with the sorting order and mask interaction the game gives it), while the player
-// aims (the dots and the angle readout, whose text changes every frame) or the ball flies.
+// Drawing a busy level (bench/busy_level.hpp: level 1 with N paint splats, drawn offscreen every
+// frame) while the player aims or the ball flies. Each figure is printed beside its target:
 //
-//   BM_DrawCalls/1000       draw calls per frame while aiming, counted by the renderer's GL submit
-//   BM_FrameCpu/2000        a frame's CPU time with the ball in flight: update, physics and building
-//                           the draw list; GL submits run between measured intervals, outside them
-//   BM_SteadyFrame/1000     heap allocations and texture uploads in a whole frame while aiming (the
-//                           readout changing), submit included
+//   BM_DrawCalls/2000        draw calls per frame while aiming, counted by the renderer's GL submit
+//                            (target: at most 25)
+//   BM_FrameCpu/N/K          a frame's CPU time with the ball in flight in every measured frame
+//                            (asserted): update, physics and building the draw list. Every frame is
+//                            submitted, between the measured intervals. K 0: the splats a third each
+//                            on walls, obstacles and floor; K 1: all on the walls (target: a median
+//                            of at most 0.5 ms at 2,000 and at 10,000 wall splats)
+//   BM_SteadyFrame/2000      heap allocations (new, malloc, calloc, realloc) and texture uploads in
+//                            a whole frame while aiming (the readout changing), submit included; the
+//                            GL driver's own allocations apart from the game's (target: 0 of the
+//                            game's)
+//   BM_Screenshot/0          one 1080 x 1920 screenshot of level 1 with the ball aimed: drawn, read
+//                            back and written as PNG, as the headless driver's "screenshot" does
+//                            (target: at most 50 ms)
 //
 // The CPU figure on one core, with llvmpipe drawing in the calling thread (its worker threads would
 // fight over the one core):
 //   LP_NUM_THREADS=0 taskset -c 0 build/release/bench/bench_render --benchmark_filter=FrameCpu
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/game_session.hpp"
-#include "app/offscreen_view.hpp"
-#include "platform/data/data_library.hpp"
-#include "platform/data/instantiate.hpp"
-#include "platform/input/input.hpp"
-#include "platform/render/camera.hpp"
-#include "platform/render/sprite_mask.hpp"
-#include "platform/render/sprite_renderer.hpp"
-#include "platform/scene/engine.hpp"
+#include "busy_level.hpp"
 #include "support/allocation_counter.hpp"
-#include "support/ball_flight.hpp"
 
-namespace ink {
+namespace ink::bench {
 namespace {
 
-enum class Play { Aiming, Flying };
-
-// A level in play with `splats` splats, drawn offscreen when a GL context can be made.
-class BusyLevel {
- public:
-  BusyLevel(int splats, Play play) : session_(SessionOptions{.firstScene = "1"}), play_(play) {
-    Engine& engine = session_.GetEngine();
-    engine.GetLog().SetEcho(false);
-    for (int i = 0; i < 70; ++i) {  // past the first second: the ball accepts presses
-      session_.Frame();
-    }
-    // The press and a first drag come before the splats: a spawn clears the floor splats and, later,
-    // the obstacle ones.
-    spawn_ = support::AimFromSpawnArea(session_, {0.6f, 1.4f});
-    if (play_ == Play::Flying) {
-      support::Release(session_);
-    }
-    AddSplats(splats);
-    try {
-      view_ = std::make_unique<OffscreenView>(engine, session_.Options().dataDir / "art");
-    } catch (const std::exception& e) {
-      glFailure_ = e.what();
-    }
-    // The trail fills, the start-up art and glyphs are uploaded, and the aim goes once round the
-    // circle (every readout text and buffer size a frame can need has been seen).
-    for (int i = 0; i < 240; ++i) {
-      Frame();
-    }
-  }
-
-  Engine& GetEngine() { return session_.GetEngine(); }
-  OffscreenView* View() { return view_.get(); }
-  const std::string& GlFailure() const { return glFailure_; }
-
-  // The CPU part of a frame: input latched (while aiming, the pointer a step further round a circle
-  // about the spawn point), the frame run, the draw list built.
-  void Update() {
-    Engine& engine = session_.GetEngine();
-    if (play_ == Play::Aiming) {
-      aimDegrees_ += 1.7f;
-      engine.Get<Input>().FeedPointerMove(
-          engine.MainCamera()->WorldToScreen(spawn_ + Rotate({1.2f, 0}, aimDegrees_)));
-    }
-    engine.Get<Input>().BeginFrame();
-    engine.RunFrame(1.0 / 60);
-    if (view_ != nullptr) {
-      view_->Renderer().Build(engine, view_->Height());
-    }
-  }
-  // The GL part: the list built last, drawn offscreen.
-  void Submit() {
-    if (view_ != nullptr) {
-      view_->Submit();
-    }
-  }
-  void Frame() {
-    Update();
-    Submit();
-  }
-
- private:
-  void AddSplats(int count) {
-    Engine& engine = session_.GetEngine();
-    DataLibrary& library = session_.Library();
-    const Template wall(&library.Prefab("WallSplat"));
-    const Template floor(&library.Prefab("FloorSplat"));
-    SceneObject* colorSplats = engine.Find("ColorSplats");
-    std::vector<SceneObject*> walls = engine.FindAllWithTag("Wall");
-    SceneObject* obstacles = engine.Find("Obstacles");
-    Random& random = engine.GetRandom();
-    const float w = engine.MainCamera()->VisibleWidth() / 2, h = engine.MainCamera()->VisibleHeight() / 2;
-    for (int i = 0; i < count; ++i) {
-      SceneObject* splat = nullptr;
-      int order = 11;
-      if (i % 3 == 0 && !walls.empty()) {
-        // On a wall: along it, with the order of the wall's mask.
-        SceneObject& onWall = *walls[static_cast<std::size_t>(i / 3) % walls.size()];
-        const Vec2 at = onWall.Position().xy();
-        const bool isSide = std::abs(at.x) > std::abs(at.y);
-        const Vec3 p = isSide ? Vec3{at.x, random.Range(-h, h), 0} : Vec3{random.Range(-w, w), at.y, 0};
-        splat = &Instantiate(engine, wall, p, 0, colorSplats);
-        splat->SetTag("WallColorSplat");
-        if (const auto* mask = onWall.Get<SpriteMask>()) {
-          order = mask->frontSortingOrder;
-        }
-      } else if (i % 3 == 1 && obstacles != nullptr && obstacles->ChildCount() > 0) {
-        // On an obstacle: a child of it, with the order of its body's mask.
-        SceneObject& obstacle = *obstacles->Child(static_cast<std::size_t>(i / 3) % obstacles->ChildCount());
-        const Vec3 at = obstacle.Position();
-        splat = &Instantiate(engine, wall,
-                             {at.x + random.Range(-0.5f, 0.5f), at.y + random.Range(-0.2f, 0.2f), 0}, 0,
-                             &obstacle);
-        splat->SetTag("ColorSplat");
-        const Vec3 scale = obstacle.LossyScale();
-        splat->SetLocalScale({0.4f / scale.x, 0.4f / scale.y, 1});
-        if (const auto* mask = obstacle.GetInChildren<SpriteMask>()) {
-          order = mask->frontSortingOrder;
-        }
-      } else {
-        splat = &Instantiate(engine, floor, {random.Range(-w, w), random.Range(-h, h), 0}, 0, colorSplats);
-      }
-      if (auto* sprite = splat->Get<SpriteRenderer>()) {
-        sprite->sortingOrder = order;
-        sprite->sprite = "Splat" + std::to_string(i % 6);
-      }
-    }
-  }
-
-  GameSession session_;
-  Play play_;
-  Vec2 spawn_;
-  float aimDegrees_ = 0;
-  std::unique_ptr<OffscreenView> view_;
-  std::string glFailure_;
-};
+constexpr double kMaxDrawCalls = 25;
+constexpr double kMaxFrameMs = 0.5;
 
 void BM_DrawCalls(benchmark::State& state) {
   BusyLevel level(static_cast<int>(state.range(0)), Play::Aiming);
@@ -160,17 +46,21 @@ void BM_DrawCalls(benchmark::State& state) {
   int drawCalls = 0;
   for (auto _ : state) {
     level.Frame();
-    drawCalls = level.View()->Renderer().LastFrame().drawCalls;
+    drawCalls = std::max(drawCalls, level.View()->Renderer().LastFrame().drawCalls);
   }
-  state.counters["draw_calls"] = drawCalls;
+  state.counters["draw_calls_max"] = drawCalls;
+  state.counters["target_max"] = kMaxDrawCalls;
   state.counters["vertices"] = static_cast<double>(level.View()->Renderer().LastFrame().vertices);
 }
-BENCHMARK(BM_DrawCalls)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-constexpr std::size_t kSubmitEvery = 20;
+BENCHMARK(BM_DrawCalls)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_FrameCpu(benchmark::State& state) {
-  BusyLevel level(static_cast<int>(state.range(0)), Play::Flying);
+  BusyLevel level(static_cast<int>(state.range(0)), Play::Flying,
+                  state.range(1) == 0 ? SplatKinds::Mixed : SplatKinds::Walls);
+  if (level.View() == nullptr) {
+    state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
+    return;
+  }
   std::vector<double> seconds;
   seconds.reserve(100000);
   for (auto _ : state) {
@@ -180,35 +70,74 @@ void BM_FrameCpu(benchmark::State& state) {
     const double elapsed = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(elapsed);
     seconds.push_back(elapsed);
-    // Outside the measured interval, and not every frame: on one core llvmpipe's rasterising of a
-    // 1080 x 1920 frame takes far longer than the frame it draws.
-    if (seconds.size() % kSubmitEvery == 0) {
-      level.Submit();
+    level.Submit();  // outside the measured interval: the GL side is llvmpipe's, on the CPU
+    if (!level.Holds(state)) {
+      return;
     }
   }
   std::sort(seconds.begin(), seconds.end());
   state.counters["median_ms"] = seconds.empty() ? 0 : seconds[seconds.size() / 2] * 1000;
   state.counters["p95_ms"] = seconds.empty() ? 0 : seconds[seconds.size() * 95 / 100] * 1000;
+  state.counters["target_median_ms"] = kMaxFrameMs;
 }
-BENCHMARK(BM_FrameCpu)->Arg(2000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_FrameCpu)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
 void BM_SteadyFrame(benchmark::State& state) {
   BusyLevel level(static_cast<int>(state.range(0)), Play::Aiming);
-  long long allocations = 0, uploads = 0, frames = 0;
+  if (level.View() == nullptr) {
+    state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
+    return;
+  }
+  support::AllocationCounts allocations;
+  long long uploads = 0, frames = 0;
   for (auto _ : state) {
     support::StartCountingAllocations();
     level.Frame();
-    allocations += support::StopCountingAllocations();
-    uploads += level.View() != nullptr ? level.View()->Renderer().LastFrame().textureUploads : 0;
+    const support::AllocationCounts frame = support::StopCountingAllocationsByOwner();
+    allocations.game += frame.game;
+    allocations.driver += frame.driver;
+    allocations.otherThreads += frame.otherThreads;
+    uploads += level.View()->Renderer().LastFrame().textureUploads;
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  state.counters["uploads_per_frame"] = static_cast<double>(uploads) / static_cast<double>(frames);
-  state.counters["has_gl"] = level.View() != nullptr ? 1 : 0;
+  const auto perFrame = [&](long long count) {
+    return static_cast<double>(count) / static_cast<double>(frames);
+  };
+  state.counters["game_allocs_per_frame"] = perFrame(allocations.game);
+  state.counters["target_game_allocs"] = 0;
+  state.counters["driver_allocs_per_frame"] = perFrame(allocations.driver);
+  state.counters["driver_thread_allocs_per_frame"] = perFrame(allocations.otherThreads);
+  state.counters["uploads_per_frame"] = perFrame(uploads);
 }
-BENCHMARK(BM_SteadyFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_Screenshot(benchmark::State& state) {
+  BusyLevel level(static_cast<int>(state.range(0)), Play::Aiming);
+  if (level.View() == nullptr) {
+    state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
+    return;
+  }
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bench_render_shot." + std::to_string(getpid()) + ".png");
+  for (auto _ : state) {
+    if (!level.View()->WriteScreenshot(level.GetEngine(), file)) {
+      state.SkipWithError("the screenshot was not written");
+      break;
+    }
+  }
+  state.counters["png_KB"] = static_cast<double>(std::filesystem::file_size(file)) / 1024;
+  state.counters["target_max_ms"] = 50;
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_Screenshot)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-}  // namespace ink
+}  // namespace ink::bench
 
 BENCHMARK_MAIN();

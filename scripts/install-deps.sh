@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang
   libsdl2-dev libsdl2-ttf-dev libbox2d-dev libopenal-dev libepoxy-dev
-  nlohmann-json3-dev libstb-dev libsqlite3-dev libsystemd-dev fonts-dejavu-core
+  nlohmann-json3-dev libstb-dev libpng-dev libsqlite3-dev libsystemd-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 xvfb xauth
   util-linux mount desktop-file-utils librsvg2-bin

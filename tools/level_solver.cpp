@@ -95,9 +95,10 @@ class LevelPlayer {
                  .screen = screen,
                  .firstScene = std::move(level),
                  .hasSoundOutput = false} {
-    // Made once: every fresh session shares them.
+    // Made once: every fresh session shares them (the sessions run one after the other).
     options_.clips =
         std::make_shared<const ink::ClipLibrary>(ink::ClipLibrary::Load(options_.dataDir / "sounds"));
+    options_.data = std::make_shared<ink::SessionData>(options_.dataDir);
     Open();
     for (const ink::ObstacleManager* obstacle : Obstacles()) {
       hasMotion_ = hasMotion_ || obstacle->spinningObject || obstacle->movingObject;

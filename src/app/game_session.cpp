@@ -40,16 +40,26 @@ class StoreReminders final : public ReminderStorage {
 constexpr std::string_view kBreakScene = R"({"objects": [{"prefab": "AdBreak"}]})";
 }  // namespace
 
+SessionData::SessionData(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+  RegisterPlatformComponents(registry_);
+  RegisterGameComponents(registry_);
+  library_ = std::make_unique<DataLibrary>(dataDir_, registry_);
+  // What the in-level interface finds by name in every level.
+  library_->RequireInLevels({"/Canvas/SideMenu", "/Canvas/HintScreen", "/LevelTexts/LevelText", "/HintPos"});
+  animations_ = std::make_unique<const AnimationLibrary>(dataDir_, registry_);
+}
+
+SessionData::~SessionData() = default;
+
 GameSession::GameSession(const SessionOptions& options) : options_(options), ads_(options.ads) {
   if (options_.fps < 1) {
     throw std::invalid_argument("frames per second must be 1 or more, got " + std::to_string(options_.fps));
   }
-  RegisterPlatformComponents(registry_);
-  RegisterGameComponents(registry_);
-  library_ = std::make_unique<DataLibrary>(options_.dataDir, registry_);
-  // What the in-level interface finds by name in every level.
-  library_->RequireInLevels({"/Canvas/SideMenu", "/Canvas/HintScreen", "/LevelTexts/LevelText", "/HintPos"});
-  animations_ = std::make_unique<const AnimationLibrary>(options_.dataDir, registry_);
+  if (options_.data != nullptr && options_.data->DataDir() != options_.dataDir) {
+    throw std::invalid_argument("the shared session data was read from " + options_.data->DataDir().string() +
+                                ", not from " + options_.dataDir.string());
+  }
+  data_ = options_.data != nullptr ? options_.data : std::make_shared<SessionData>(options_.dataDir);
 
   storeLog_.SetListener([trace = options_.trace](LogLevel level, std::string_view text) {
     if (trace != nullptr) {
@@ -61,10 +71,10 @@ GameSession::GameSession(const SessionOptions& options) : options_(options), ads
   store_->SetTrace(options_.trace);
 
   engine_ = std::make_unique<Engine>(EngineDef{.screen = options_.screen, .randomSeed = options_.seed});
-  engine_->SetSceneSource(library_.get());
+  engine_->SetSceneSource(&data_->Library());
   engine_->SetTrace(options_.trace);
   InstallPlatformSystems(*engine_);
-  engine_->Lend(*animations_);
+  engine_->Lend(data_->Animations());
   engine_->Lend(*store_);
   audio_ = std::make_unique<AudioSystem>(
       options_.clips ? options_.clips
@@ -90,12 +100,12 @@ GameSession::GameSession(const SessionOptions& options) : options_(options), ads
       throw std::invalid_argument("cannot read the scene file " + options_.sceneFile->string() +
                                   (e.IsTooLarge() ? std::string(": it ") + e.what() : ""));
     }
-    fileScene_ =
-        std::make_unique<const SceneDef>(library_->ParseScene(text, options_.sceneFile->filename().string()));
+    fileScene_ = std::make_unique<const SceneDef>(
+        data_->Library().ParseScene(text, options_.sceneFile->filename().string()));
     InstantiateScene(*engine_, *fileScene_);
     return;
   }
-  library_->CheckGameScenes();
+  data_->Library().CheckGameScenes();
   if (!engine_->CanLoadScene(options_.firstScene)) {
     throw std::invalid_argument("there is no scene \"" + options_.firstScene + "\" in " +
                                 options_.dataDir.string());
@@ -127,9 +137,9 @@ void GameSession::RunBreakFrame(double seconds) {
     breakEngine_ =
         std::make_unique<Engine>(EngineDef{.screen = options_.screen, .randomSeed = options_.seed});
     InstallPlatformSystems(*breakEngine_);
-    breakEngine_->Lend(*animations_);
+    breakEngine_->Lend(data_->Animations());
     breakEngine_->Lend(ads_);
-    breakScene_ = std::make_unique<const SceneDef>(library_->ParseScene(kBreakScene, "AdBreak"));
+    breakScene_ = std::make_unique<const SceneDef>(data_->Library().ParseScene(kBreakScene, "AdBreak"));
     InstantiateScene(*breakEngine_, *breakScene_);
     breakEngine_->SetDrawHook(drawHook_);
   }

@@ -26,6 +26,29 @@ class DesktopNotificationService;
 class SessionBusNotifier;
 class ReminderStorage;
 
+// What sessions on one data folder can share, read once: the component registry (engine and game
+// types), the scenes and prefabs (read on first use, then kept) and the animation controllers. Play
+// never changes them. Used by one thread at a time (the scenes are read on first use).
+class SessionData {
+ public:
+  // Throws DataError when an animation controller does not load or a level file is misnamed.
+  explicit SessionData(const std::filesystem::path& dataDir);
+  SessionData(const SessionData&) = delete;
+  SessionData& operator=(const SessionData&) = delete;
+  ~SessionData();
+
+  const std::filesystem::path& DataDir() const { return dataDir_; }
+  const Registry& Components() const { return registry_; }
+  DataLibrary& Library() { return *library_; }
+  const AnimationLibrary& Animations() const { return *animations_; }
+
+ private:
+  std::filesystem::path dataDir_;
+  Registry registry_;
+  std::unique_ptr<DataLibrary> library_;
+  std::unique_ptr<const AnimationLibrary> animations_;
+};
+
 struct SessionOptions {
   // Holds scenes/ and prefabs/. The program finds its own (FindDataDir, app/data_dir.hpp); sessions
   // made in process, by the tests and tools, default to the source tree's.
@@ -56,6 +79,9 @@ struct SessionOptions {
   // The local date and time the reminders' fire times count from; null: the system's clock. Must
   // outlive the session.
   const Clock* clock = nullptr;
+  // The registry, scenes and controllers already read from dataDir, to share between sessions that
+  // run one after the other; none: the session reads its own.
+  std::shared_ptr<SessionData> data{};
 };
 
 // One running game: the component registry (engine and game types), the scene data, the preference
@@ -89,19 +115,17 @@ class GameSession {
   LocalAdService& Ads() { return ads_; }
   DesktopNotificationService& Notifications() { return *notifications_; }
   PrefStore& Store() { return *store_; }
-  DataLibrary& Library() { return *library_; }
-  const AnimationLibrary& Animations() const { return *animations_; }
-  const Registry& Components() const { return registry_; }
+  DataLibrary& Library() { return data_->Library(); }
+  const AnimationLibrary& Animations() const { return data_->Animations(); }
+  const Registry& Components() const { return data_->Components(); }
   const SessionOptions& Options() const { return options_; }
 
  private:
   // Declared in the order of their dependencies: each outlives everything declared after it.
   SessionOptions options_;
-  Registry registry_;
-  std::unique_ptr<DataLibrary> library_;
+  std::shared_ptr<SessionData> data_;
   std::unique_ptr<const SceneDef> fileScene_;  // the sceneFile's scene, kept while its objects live
-  std::unique_ptr<const AnimationLibrary> animations_;
-  Log storeLog_;  // the store's warnings; forwarded to the trace
+  Log storeLog_;                               // the store's warnings; forwarded to the trace
   std::unique_ptr<PrefStore> store_;
   std::unique_ptr<AudioSystem> audio_;  // made with the engine's log, but outlives the engine's players
   // The services the engine is lent.

@@ -30,6 +30,7 @@ void OffscreenView::Submit() {
   context_.MakeCurrent();
   target_.Bind();
   renderer_.Submit(PixelRect{0, 0, target_.Width(), target_.Height()}, target_.Width(), target_.Height());
+  target_.EndFrame();
 }
 
 void OffscreenView::Capture(Engine& engine, std::vector<std::uint8_t>& rgba) {

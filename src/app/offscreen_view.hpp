@@ -26,9 +26,11 @@ class OffscreenView {
   OffscreenView& operator=(const OffscreenView&) = delete;
   ~OffscreenView();
 
-  // Draws the engine's scene as it stands into the framebuffer.
+  // Draws the engine's scene as it stands into the framebuffer, and ends the frame as a swap would
+  // (at most one frame in flight).
   void Draw(Engine& engine);
-  // Draws the list built last (Renderer().Build) into the framebuffer: the GL half of Draw.
+  // Draws the list built last (Renderer().Build) into the framebuffer and ends the frame: the GL
+  // half of Draw.
   void Submit();
   // Draws, then reads the picture back: RGBA, top row first, Width() x Height().
   void Capture(Engine& engine, std::vector<std::uint8_t>& rgba);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +18,10 @@ namespace {
 
 // The level's hint shot (the press at its "HintPos" marker, the drag along the hint window's angle)
 // and the whole flight, the win and the fade to the next level; the ball's state every half second.
-std::vector<TraceRecord> PlayHint(const std::string& level) {
-  HeadlessDriver driver(SessionOptions{.firstScene = level, .hasSoundOutput = false});
+// `data`: the registry, scenes and controllers to share, none for the session's own.
+std::vector<TraceRecord> PlayHint(const std::string& level, std::shared_ptr<SessionData> data = nullptr) {
+  HeadlessDriver driver(
+      SessionOptions{.firstScene = level, .hasSoundOutput = false, .data = std::move(data)});
   EXPECT_TRUE(driver.Start().ok);
   driver.GetEngine().GetLog().SetEcho(false);
   std::string script = "frames 1\n";
@@ -59,6 +63,19 @@ TEST(GameSessionTest, SessionsOnTwoThreadsPlayExactlyAsEachDoesAlone) {
   for (std::size_t i = 0; i < levels.size(); ++i) {
     EXPECT_EQ(together[i], alone[i]) << "level " << levels[i];
   }
+}
+
+TEST(GameSessionTest, SessionsSharingTheirDataOneAfterAnotherPlayExactlyAsFreshOnes) {
+  const std::vector<std::string> levels = {"8", "21", "8"};  // a level played again from the shared data
+  const auto data = std::make_shared<SessionData>(INK_SOURCE_DATA_DIR);
+  for (const std::string& level : levels) {
+    EXPECT_EQ(PlayHint(level, data), PlayHint(level)) << "level " << level;
+  }
+}
+
+TEST(GameSessionTest, SharedDataOfAnotherFolderIsRefused) {
+  const auto data = std::make_shared<SessionData>(INK_SOURCE_DATA_DIR);
+  EXPECT_THROW(GameSession(SessionOptions{.dataDir = "/elsewhere", .data = data}), std::invalid_argument);
 }
 
 }  // namespace

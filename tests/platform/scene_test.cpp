@@ -14,6 +14,7 @@ namespace ink::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // A component that only marks its object, for lookups by type.
@@ -165,6 +166,52 @@ TEST_F(SceneTest, StepsThatCreateManyObjectsDoNotDisturbTheFrame) {
   Frames(1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Root39.Start"), 1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Child39.Update"), 1);
+}
+
+// A subtree of components without a per-frame step is passed by once seen; every change that can
+// bring a step into it brings it back into the update, in scene order.
+TEST_F(SceneTest, SubtreesWithoutStepsAreSkippedUntilAStepComesBackIntoThem) {
+  SceneObject& quiet = engine.CreateObject("Quiet");
+  for (int i = 0; i < 3; ++i) {
+    engine.CreateObject("Leaf" + std::to_string(i), &quiet).Add<Marker>();
+  }
+  MakeRecorded("After");
+  SceneObject& leaf = *quiet.Child(1);
+  const struct {
+    const char* what;
+    std::function<void()> change;      // brings a step into the quiet subtree (or leaves it out)
+    std::vector<std::string> updates;  // the frame after the change, then one more frame
+  } cases[] = {
+      {"nothing changed", [] {}, {"After.Update", "After.Update"}},
+      {"a component with a step added",
+       [&] { leaf.Add<Recorder>(log, "Added"); },
+       {"Added.Update", "After.Update", "Added.Update", "After.Update"}},
+      {"a child with a step attached",
+       [&] { MakeRecorded("Child", &leaf); },
+       {"Added.Update", "Child.Update", "After.Update", "Added.Update", "Child.Update", "After.Update"}},
+      {"the leaf deactivated", [&] { leaf.SetActive(false); }, {"After.Update", "After.Update"}},
+      {"the leaf active again",
+       [&] { leaf.SetActive(true); },
+       {"Added.Update", "Child.Update", "After.Update", "Added.Update", "Child.Update", "After.Update"}},
+      {"the recorder disabled",
+       [&] { leaf.Get<Recorder>()->SetEnabled(false); },
+       {"Child.Update", "After.Update", "Child.Update", "After.Update"}},
+      {"and enabled again",
+       [&] { leaf.Get<Recorder>()->SetEnabled(true); },
+       {"Added.Update", "Child.Update", "After.Update", "Added.Update", "Child.Update", "After.Update"}},
+      {"the stepping child moved under another quiet object",
+       [&] { leaf.FindChild("Child")->SetParent(quiet.Child(2)); },
+       {"Added.Update", "Child.Update", "After.Update", "Added.Update", "Child.Update", "After.Update"}},
+  };
+  Frames(3);  // created, started, and seen without steps
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    log.clear();
+    Frames(2);
+    std::erase_if(log, [](const std::string& line) { return !line.ends_with(".Update"); });
+    EXPECT_THAT(log, ElementsAreArray(c.updates));
+  }
 }
 
 TEST_F(SceneTest, ApplicationPauseReachesActiveEnabledComponentsInSceneOrder) {

@@ -2,6 +2,8 @@
 // that a steady scene builds it without allocating or uploading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -336,6 +338,89 @@ TEST(DrawList, ASteadySceneBuildsWithoutAllocatingOrUploading) {
   }
   EXPECT_EQ(allocations, 0);
   EXPECT_TRUE(renderer.atlas.PendingUploads().empty());
+}
+
+// Whether two lists draw the same, vertex for vertex.
+bool SameList(const DrawList& p, const DrawList& q) {
+  const auto sameVertex = [](const DrawVertex& a, const DrawVertex& b) {
+    return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b &&
+           a.a == b.a;
+  };
+  return p.vertices.size() == q.vertices.size() &&
+         std::equal(p.vertices.begin(), p.vertices.end(), q.vertices.begin(), sameVertex) &&
+         p.indices == q.indices && Commands(p) == Commands(q);
+}
+
+TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryChange) {
+  // "Paint" has enough children to be cached: sprites at orders among those of the sprites outside
+  // it (so the cache's run is split around them), one of them masked from outside.
+  std::string paint = R"({"name": "Paint", "position": [0.5, 0, 0], "children": [)";
+  for (int i = 0; i < 12; ++i) {
+    // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
+    std::string extra = R"(, "sortingOrder": )";
+    extra.append(i == 5 ? R"(11, "maskInteraction": "VisibleOutside")" : std::to_string(i % 3 * 2));
+    std::string position = "[";
+    position.append(std::to_string(i * 0.1)).append(", ").append(std::to_string(i * 0.2)).append(", 0]");
+    if (i > 0) {
+      paint.append(", ");
+    }
+    std::string name = "P";
+    name.append(std::to_string(i));
+    paint.append(Box(name, i % 2 == 0 ? kRedText : kBlueText, extra, position));
+  }
+  paint.append("]}");
+  const SceneFile scene({kCamera, Box("Back", kGreenText, R"(, "sortingOrder": -1)"),
+                         Box("Between", kGreenText, R"(, "sortingOrder": 2)"), paint,
+                         Box("SameOrderLater", kGreenText, R"(, "sortingOrder": 4)"), Mask("Hole", 10, 11)});
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  Engine& engine = driver.GetEngine();
+  SceneObject& parent = *engine.FindPath("/Paint");
+  const auto sprite = [&](int i) { return parent.Child(static_cast<std::size_t>(i))->Get<SpriteRenderer>(); };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing: the second build is the cache's", [] {}},
+      {"a colour set on a sprite",
+       [&] {
+         sprite(3)->color = {0.2f, 0.4f, 0.6f, 1};
+       }},
+      {"a sprite made clear", [&] { sprite(4)->color.a = 0; }},
+      {"and shown again", [&] { sprite(4)->color.a = 1; }},
+      {"another art", [&] { sprite(6)->sprite = "Splat2"; }},
+      {"another sorting order", [&] { sprite(7)->sortingOrder = 3; }},
+      {"another size",
+       [&] {
+         sprite(8)->size = {2, 0.5f};
+       }},
+      {"the mask interaction turned off", [&] { sprite(5)->maskInteraction = MaskInteraction::None; }},
+      {"a sprite moved",
+       [&] {
+         parent.Child(2)->SetLocalPosition({1, 1, 0});
+       }},
+      {"the subtree moved", [&] { parent.SetLocalRotation(30); }},
+      {"a sprite disabled", [&] { sprite(9)->SetEnabled(false); }},
+      {"a child deactivated", [&] { parent.Child(10)->SetActive(false); }},
+      {"a child added",
+       [&] {
+         SceneObject& added = engine.CreateObject("Added", &parent);
+         added.Add<SpriteRenderer>().sprite = "Box";
+       }},
+      {"a child destroyed", [&] { engine.Destroy(*parent.Child(0)); }},
+  };
+  CpuRenderer cached;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    CpuRenderer fresh;
+    const DrawList& walked = fresh.Build(engine);
+    // Walked again where the subtree changed, cached at the next build, drawn from the cache after.
+    for (int build = 0; build < 3; ++build) {
+      EXPECT_TRUE(SameList(cached.Build(engine), walked)) << "build " << build;
+    }
+  }
 }
 
 TEST(DrawList, ArtTheAtlasLacksDrawsWhiteWithOneWarning) {

@@ -29,15 +29,21 @@ const T* As(const Component& component, const std::type_info& type) {
   return type == typeid(T) ? static_cast<const T*>(&component) : nullptr;
 }
 
-template <class ItemT>
-bool WorldOrderOf(const ItemT& p, const ItemT& q) {
+// The world's drawing order: sorting order, then depth (farther first), then scene order; scene
+// indices are counted from `pBase` and `qBase`.
+template <class Item>
+bool Before(const Item& p, std::uint32_t pBase, const Item& q, std::uint32_t qBase) {
   if (p.sortingOrder != q.sortingOrder) {
     return p.sortingOrder < q.sortingOrder;
   }
   if (p.depth != q.depth) {
-    return p.depth > q.depth;  // farther first
+    return p.depth > q.depth;
   }
-  return p.sceneIndex < q.sceneIndex;
+  return p.sceneIndex + pBase < q.sceneIndex + qBase;
+}
+
+bool SameAffine(const Affine2& p, const Affine2& q) {
+  return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
 }
 
 bool IsDrawnByTheBuilder(const std::type_info& type) {
@@ -91,22 +97,25 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   out.clearColor = camera->backgroundColor;
   out.viewCentre = camera->Object().Position().xy();
   out.viewHalfSize = {camera->VisibleWidth() / 2, camera->VisibleHeight() / 2};
-  sink_.StartList(out, engine.GetLog(), static_cast<float>(targetPixelHeight) / camera->VisibleHeight());
+  pixelsPerWorldUnit_ = static_cast<float>(targetPixelHeight) / camera->VisibleHeight();
+  sink_.StartList(out, engine.GetLog(), pixelsPerWorldUnit_);
   engine_ = &engine;
   out_ = &out;
+  ++build_;
+  usedCaches_.clear();
 
   for (const auto& root : engine.Roots()) {
     Collect(engine, *root, Affine2{}, 0, 1);
   }
-  std::sort(world_.begin(), world_.end(), WorldOrderOf<Item>);
+  std::sort(world_.begin(), world_.end(), [](const Item& p, const Item& q) { return Before(p, 0, q, 0); });
   // Scene indices are unique, so the plain sort keeps scene order within an order (and, unlike a
   // stable sort, needs no buffer).
   std::sort(overlay_.begin(), overlay_.end(), [](const Item& p, const Item& q) {
     return p.sortingOrder != q.sortingOrder ? p.sortingOrder < q.sortingOrder : p.sceneIndex < q.sceneIndex;
   });
-  for (const Item& item : world_) {
-    Emit(item);
-  }
+  EmitWorld();
+  // Caches of subtrees gone or no longer cached go.
+  std::erase_if(caches_, [this](const auto& entry) { return entry.second->build != build_; });
   for (const Item& item : overlay_) {
     Emit(item);
   }
@@ -123,6 +132,16 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
   if (!object.IsActiveInHierarchy() || object.IsPendingDestroy()) {
     return;
   }
+  // A second camera's view is walked as it is: the caches hold the main view's world items.
+  if (object.ChildCount() >= kMinCachedChildren && worldOut_ == &world_ &&
+      CollectCached(engine, object, parentToWorld, parentZ, parentZScale)) {
+    return;
+  }
+  CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
+}
+
+void DrawListBuilder::CollectObject(Engine& engine, const SceneObject& object, const Affine2& parentToWorld,
+                                    float parentZ, float parentZScale) {
   const Vec3 local = object.LocalPosition();
   const Vec3 scale = object.LocalScale();
   Affine2 toWorld = parentToWorld * Affine2::FromTrs(local.xy(), object.LocalRotation(), scale.xy());
@@ -134,6 +153,7 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
     if (typeid(c) == typeid(Rigidbody2D)) {
       // A body moved by physics is drawn between its last two step poses; its subtree follows.
       toWorld = engine.Get<PhysicsWorld>().InterpolatedLocalToWorld(object);
+      isCacheable_ = false;
     }
   }
   for (const auto& component : object.Components()) {
@@ -144,6 +164,9 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
     const std::type_info& type = typeid(c);
     Item item{.depth = z, .sceneIndex = sceneIndex_++, .source = component.get(), .toWorld = toWorld};
     if (const auto* sprite = As<SpriteRenderer>(*component, type)) {
+      if (making_ != nullptr) {
+        making_->sprites.emplace_back(*sprite);  // an invisible one too: it may turn visible
+      }
       if (sprite->color.a <= 0) {
         continue;
       }
@@ -153,11 +176,14 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
       worldOut_->push_back(item);
     } else if (const auto* mask = As<SpriteMask>(*component, type)) {
       masks_.push_back({mask, toWorld});
+      isCacheable_ = false;
     } else if (const auto* trail = As<TrailRenderer>(*component, type)) {
+      isCacheable_ = false;
       item.kind = ItemKind::Trail;
       item.sortingOrder = trail->sortingOrder;
       worldOut_->push_back(item);
     } else if (const auto* emitter = As<ParticleEmitter>(*component, type)) {
+      isCacheable_ = false;
       if (emitter->ParticleCount() == 0) {
         continue;
       }
@@ -165,6 +191,7 @@ void DrawListBuilder::Collect(Engine& engine, const SceneObject& object, const A
       item.sortingOrder = emitter->sortingOrder;
       worldOut_->push_back(item);
     } else if (const std::size_t drawer = DrawerFor(type); drawer < drawers_.size()) {
+      isCacheable_ = false;
       const std::optional<DrawPlace> place = drawers_[drawer].drawer->Place(c);
       if (!place) {
         continue;
@@ -207,7 +234,194 @@ void DrawListBuilder::CollectView(Engine& engine, const DrawPlace& place, Item& 
   for (std::uint32_t i = carrier.viewBegin; i < carrier.viewEnd; ++i) {
     viewItems_[i].view = carrier.view;
   }
-  std::sort(viewItems_.begin() + carrier.viewBegin, viewItems_.begin() + carrier.viewEnd, WorldOrderOf<Item>);
+  std::sort(viewItems_.begin() + carrier.viewBegin, viewItems_.begin() + carrier.viewEnd,
+            [](const Item& p, const Item& q) { return Before(p, 0, q, 0); });
+}
+
+DrawListBuilder::SpriteFields::SpriteFields(const SpriteRenderer& s)
+    : sprite(&s),
+      art(s.sprite),
+      color(s.color),
+      size(s.size),
+      sortingOrder(s.sortingOrder),
+      mask(s.maskInteraction),
+      drawMode(s.drawMode),
+      pixelsPerUnit(s.pixelsPerUnit) {}
+
+bool DrawListBuilder::SpriteFields::Match() const {
+  const SpriteRenderer& s = *sprite;
+  return s.color.r == color.r && s.color.g == color.g && s.color.b == color.b && s.color.a == color.a &&
+         s.sortingOrder == sortingOrder && s.size.x == size.x && s.size.y == size.y &&
+         s.maskInteraction == mask && s.drawMode == drawMode && s.pixelsPerUnit == pixelsPerUnit &&
+         s.sprite == art;
+}
+
+bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, const Affine2& parentToWorld,
+                                    float parentZ, float parentZScale) {
+  std::unique_ptr<Cache>& slot = caches_[&object];
+  if (slot == nullptr) {
+    slot = std::make_unique<Cache>();
+  }
+  Cache& cache = *slot;
+  cache.build = build_;
+  const bool isSameSubtree = cache.object.Get() == &object && cache.revision == object.SubtreeRevision() &&
+                             SameAffine(cache.parentToWorld, parentToWorld) && cache.parentZ == parentZ &&
+                             cache.parentZScale == parentZScale;
+  // A subtree that holds one of these is not cached itself: the one inside is.
+  isCacheable_ = false;
+  if (!isSameSubtree) {
+    // Changed (or new): walked as usual this time, and cached only once it stays as it is for a
+    // build, so that a subtree that changes every frame (the aim's dots) is never cached.
+    cache.object = object.Ref();
+    cache.revision = object.SubtreeRevision();
+    cache.parentToWorld = parentToWorld;
+    cache.parentZ = parentZ;
+    cache.parentZScale = parentZScale;
+    cache.isCacheable = false;
+    cache.isTried = false;
+    return false;
+  }
+  if (!cache.isCacheable && cache.isTried) {
+    return false;  // holds what cannot be cached
+  }
+  if (cache.isCacheable && std::all_of(cache.sprites.begin(), cache.sprites.end(),
+                                       [](const SpriteFields& fields) { return fields.Match(); })) {
+    usedCaches_.push_back({&cache, sceneIndex_, 0});
+    sceneIndex_ += cache.sceneIndices;
+    return true;
+  }
+  // Walked as usual, and kept if it can be.
+  cache.isTried = true;
+  cache.revision = object.SubtreeRevision();
+  cache.parentToWorld = parentToWorld;
+  cache.parentZ = parentZ;
+  cache.parentZScale = parentZScale;
+  cache.sprites.clear();
+  const std::size_t firstItem = world_.size(), firstOverlay = overlay_.size();
+  const std::uint32_t firstScene = sceneIndex_;
+  Cache* const outer = making_;
+  making_ = &cache;
+  isCacheable_ = true;
+  CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
+  making_ = outer;
+  cache.isCacheable = isCacheable_ && overlay_.size() == firstOverlay;
+  isCacheable_ = false;
+  if (!cache.isCacheable) {
+    cache.sprites.clear();
+    return true;  // its items are among the world's this time
+  }
+  cache.items.assign(world_.begin() + static_cast<std::ptrdiff_t>(firstItem), world_.end());
+  world_.resize(firstItem);
+  for (Item& item : cache.items) {
+    item.sceneIndex -= firstScene;
+  }
+  std::sort(cache.items.begin(), cache.items.end(),
+            [](const Item& p, const Item& q) { return Before(p, 0, q, 0); });
+  cache.sceneIndices = sceneIndex_ - firstScene;
+  MakeTriangles(cache);
+  usedCaches_.push_back({&cache, firstScene, 0});
+  return true;
+}
+
+void DrawListBuilder::MakeTriangles(Cache& cache) {
+  // Drawn into a list of the cache's own, by the same code as every other sprite.
+  DrawList& triangles = cache.triangles;
+  triangles.Clear();
+  triangles.commands.push_back({});
+  sink_.StartList(triangles, engine_->GetLog(), pixelsPerWorldUnit_);
+  cache.firstVertex.clear();
+  cache.firstIndex.clear();
+  cache.runStarts.clear();
+  for (std::size_t i = 0; i < cache.items.size(); ++i) {
+    const Item& item = cache.items[i];
+    if (i == 0 || item.mask != cache.items[i - 1].mask ||
+        item.sortingOrder != cache.items[i - 1].sortingOrder) {
+      cache.runStarts.push_back(static_cast<std::uint32_t>(i));
+    }
+    cache.firstVertex.push_back(static_cast<std::uint32_t>(triangles.vertices.size()));
+    cache.firstIndex.push_back(static_cast<std::uint32_t>(triangles.indices.size()));
+    AddSprite(item);
+  }
+  cache.firstVertex.push_back(static_cast<std::uint32_t>(triangles.vertices.size()));
+  cache.firstIndex.push_back(static_cast<std::uint32_t>(triangles.indices.size()));
+  sink_.StartList(*out_, engine_->GetLog(), pixelsPerWorldUnit_);
+}
+
+void DrawListBuilder::EmitWorld() {
+  std::size_t next = 0;  // of world_
+  while (true) {
+    // The source whose next item comes first: the walked items (none) or a cache.
+    const Item* first = next < world_.size() ? &world_[next] : nullptr;
+    std::uint32_t firstBase = 0;
+    UsedCache* firstCache = nullptr;
+    for (UsedCache& used : usedCaches_) {
+      if (used.next < used.cache->items.size() &&
+          (first == nullptr || Before(used.cache->items[used.next], used.sceneBase, *first, firstBase))) {
+        first = &used.cache->items[used.next];
+        firstBase = used.sceneBase;
+        firstCache = &used;
+      }
+    }
+    if (first == nullptr) {
+      return;
+    }
+    if (firstCache == nullptr) {
+      Emit(world_[next++]);
+      continue;
+    }
+    // The cache's items up to the next item of any other source, at once.
+    const Item* limit = next < world_.size() ? &world_[next] : nullptr;
+    std::uint32_t limitBase = 0;
+    for (const UsedCache& used : usedCaches_) {
+      if (&used != firstCache && used.next < used.cache->items.size() &&
+          (limit == nullptr || Before(used.cache->items[used.next], used.sceneBase, *limit, limitBase))) {
+        limit = &used.cache->items[used.next];
+        limitBase = used.sceneBase;
+      }
+    }
+    const std::vector<Item>& items = firstCache->cache->items;
+    const auto from = items.begin() + static_cast<std::ptrdiff_t>(firstCache->next);
+    const auto to =
+        limit == nullptr ? items.end() : std::partition_point(from, items.end(), [&](const Item& item) {
+          return Before(item, firstCache->sceneBase, *limit, limitBase);
+        });
+    const auto end = static_cast<std::size_t>(to - items.begin());
+    EmitCached(*firstCache, firstCache->next, end);
+    firstCache->next = end;
+  }
+}
+
+void DrawListBuilder::EmitCached(const UsedCache& used, std::size_t from, std::size_t to) {
+  const Cache& cache = *used.cache;
+  // The run holding `from`, then run by run: one stencil set-up each, as Emit would make it per item.
+  auto run = std::upper_bound(cache.runStarts.begin(), cache.runStarts.end(), from) - 1;
+  for (std::size_t at = from; at < to; ++run) {
+    const std::size_t runEnd = run + 1 != cache.runStarts.end() ? *(run + 1) : cache.items.size();
+    const std::size_t end = std::min(to, runEnd);
+    const Item& item = cache.items[at];
+    StencilMode mode = StencilMode::Off;
+    bool isShown = true;
+    if (item.mask != MaskInteraction::None) {
+      const bool isMasked = LoadMasks(item.sortingOrder);
+      isShown = isMasked || item.mask != MaskInteraction::VisibleInside;
+      if (isMasked) {
+        mode = item.mask == MaskInteraction::VisibleInside ? StencilMode::Inside : StencilMode::Outside;
+      }
+    }
+    if (isShown) {
+      Begin(mode);
+      const std::uint32_t v0 = cache.firstVertex[at], v1 = cache.firstVertex[end];
+      const std::uint32_t i0 = cache.firstIndex[at], i1 = cache.firstIndex[end];
+      const auto shift = static_cast<std::uint32_t>(out_->vertices.size()) - v0;
+      const std::vector<DrawVertex>& vertices = cache.triangles.vertices;
+      out_->vertices.insert(out_->vertices.end(), vertices.begin() + v0, vertices.begin() + v1);
+      for (std::uint32_t i = i0; i < i1; ++i) {
+        out_->indices.push_back(cache.triangles.indices[i] + shift);
+      }
+      out_->commands.back().indexCount += i1 - i0;
+    }
+    at = end;
+  }
 }
 
 std::size_t DrawListBuilder::DrawerFor(const std::type_info& type) const {

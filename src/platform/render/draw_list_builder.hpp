@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/component_drawer.hpp"
@@ -48,6 +51,16 @@ class SpriteMask;
 //
 // Batching: consecutive triangles with the same stencil mode form one command, since every picture
 // is in the one atlas. A new command starts only where the stencil mode changes or masks load.
+//
+// Cached subtrees. An object with many children (kMinCachedChildren) whose subtree holds only sprites
+// (and components that draw nothing: no body, mask, trail, emitter or drawn type) keeps its sorted
+// sprites and their triangles from one build to the next: the paint splats that pile up on the walls
+// and the floor cost a copy of their triangles, not a walk, a sort and a quad each. The cache is made
+// again when the subtree's SceneObject::SubtreeRevision moves (a transform, a child, a component or an
+// active flag changed), when the transform it hangs from moves, or when a field of one of its sprites
+// changed (colour, art, size, order, mask interaction, draw mode): those are compared every build,
+// so setting a sprite's colour is seen like any other change. The list is the same as without the
+// cache, vertex for vertex. A subtree is cached once it has stayed as it is for one build.
 class DrawListBuilder {
  public:
   // `drawers`: the components of other types to draw, one drawer per type (the bindings are copied;
@@ -56,6 +69,7 @@ class DrawListBuilder {
   DrawListBuilder(TextureAtlas& atlas, GlyphCache& glyphs, std::span<const DrawerBinding> drawers);
 
   static constexpr std::size_t kMaxDrawers = 255;
+  static constexpr std::size_t kMinCachedChildren = 8;
 
   // Fills `out` with the engine's scene seen by its main camera, for a target `targetPixelHeight`
   // pixels high (it decides the size text is rasterised at). Without a main camera the list only
@@ -88,10 +102,59 @@ class DrawListBuilder {
     Affine2 toWorld;
     Rect rect;
   };
+  // A sprite's fields as a cache was made with them.
+  struct SpriteFields {
+    const SpriteRenderer* sprite = nullptr;
+    std::string art;
+    Color color;
+    Vec2 size;
+    int sortingOrder = 0;
+    MaskInteraction mask = MaskInteraction::None;
+    SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+    float pixelsPerUnit = 0;
 
-  // Walks one object and its subtree; `toWorld` is the parent's drawn transform.
+    explicit SpriteFields(const SpriteRenderer& s);
+    bool Match() const;  // the sprite still has them
+  };
+  // What a cached subtree draws: its sprites sorted (scene indices counted from the subtree's first)
+  // with their triangles, indices counted from the first vertex.
+  struct Cache {
+    ObjectRef object;
+    std::uint64_t revision = 0;
+    Affine2 parentToWorld;
+    float parentZ = 0, parentZScale = 1;
+    bool isCacheable = false;
+    bool isTried = false;            // walked to be cached at this revision
+    std::uint32_t sceneIndices = 0;  // the scene indices the subtree takes
+    std::vector<Item> items;
+    std::vector<std::uint32_t> firstVertex;  // per item, and one past the last
+    std::vector<std::uint32_t> firstIndex;   // per item, and one past the last
+    std::vector<std::uint32_t> runStarts;    // items starting a run of one mask interaction and order
+    std::vector<SpriteFields> sprites;
+    DrawList triangles;       // the sprites' vertices and indices; its commands are scratch
+    std::uint64_t build = 0;  // the last build that used it
+  };
+  struct UsedCache {
+    const Cache* cache = nullptr;
+    std::uint32_t sceneBase = 0;
+    std::size_t next = 0;  // its first item not emitted yet
+  };
+
+  // Walks one object and its subtree (or takes it from its cache); `toWorld` is the parent's drawn
+  // transform.
   void Collect(Engine& engine, const SceneObject& object, const Affine2& parentToWorld, float parentZ,
                float parentZScale);
+  void CollectObject(Engine& engine, const SceneObject& object, const Affine2& parentToWorld, float parentZ,
+                     float parentZScale);
+  // Takes the subtree from its cache, making the cache again where it is out of date. False when
+  // the subtree cannot be cached: it is to be walked.
+  bool CollectCached(Engine& engine, const SceneObject& object, const Affine2& parentToWorld, float parentZ,
+                     float parentZScale);
+  void MakeTriangles(Cache& cache);
+  // Emits the world's items and the caches' in their one order.
+  void EmitWorld();
+  // Emits items [from, to) of a cache.
+  void EmitCached(const UsedCache& used, std::size_t from, std::size_t to);
   // The index of the binding for `type`, or kMaxDrawers when none.
   std::size_t DrawerFor(const std::type_info& type) const;
   // Collects the world items of a view's subject into viewItems_, sorted, for `carrier`.
@@ -120,6 +183,12 @@ class DrawListBuilder {
   std::uint32_t sceneIndex_ = 0;
 
   std::vector<Item> world_;
+  std::unordered_map<const SceneObject*, std::unique_ptr<Cache>> caches_;
+  std::vector<UsedCache> usedCaches_;  // this build's, in scene order
+  Cache* making_ = nullptr;            // the cache whose subtree is being walked
+  bool isCacheable_ = false;           // what was walked of it so far can be cached
+  std::uint64_t build_ = 0;
+  float pixelsPerWorldUnit_ = 1;
   std::vector<Item> overlay_;
   std::vector<Item>* worldOut_ = &world_;  // where Collect puts world items (viewItems_ for a view)
   std::vector<Item> viewItems_;

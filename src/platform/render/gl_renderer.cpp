@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/render/gl_context.hpp"
@@ -85,20 +86,14 @@ GlRenderer::GlRenderer(bool isGles, int atlasSize) : atlasSize_(atlasSize) {
 
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
-  glGenBuffers(1, &vertexBuffer_);
-  glGenBuffers(1, &indexBuffer_);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  constexpr GLsizei kStride = sizeof(DrawVertex);
+  glGenBuffers(1, &vertexRing_.buffer);
+  glGenBuffers(1, &indexRing_.buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexRing_.buffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing_.buffer);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(DrawVertex, x)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(DrawVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                        reinterpret_cast<const void*>(offsetof(DrawVertex, r)));
+  PointAttributes(0);
 }
 
 void GlRenderer::Grow(int height) {
@@ -135,10 +130,48 @@ void GlRenderer::Grow(int height) {
   textureHeight_ = height;
 }
 
+void GlRenderer::PointAttributes(std::size_t offset) {
+  constexpr GLsizei kStride = sizeof(DrawVertex);
+  const auto at = [offset](std::size_t field) { return reinterpret_cast<const void*>(offset + field); };
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, at(offsetof(DrawVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, at(offsetof(DrawVertex, u)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, at(offsetof(DrawVertex, r)));
+}
+
+std::size_t GlRenderer::StreamRing::Write(unsigned target, const void* data, std::size_t bytes) {
+  glBindBuffer(target, buffer);
+  if (bytes > capacity) {
+    capacity = std::max(kFramesPerRing * bytes, 2 * capacity);
+    used = capacity;  // the storage is made below
+  }
+  if (used + bytes > capacity) {
+    // Orphaned: the driver keeps the old storage for the frames that still draw from it and hands
+    // out fresh storage, once every kFramesPerRing frames or so rather than every frame.
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    used = 0;
+  }
+  const std::size_t offset = used;
+  if (bytes > 0) {
+    // Unsynchronised: no frame drawn since the last orphaning reads this range, so nothing waits.
+    void* mapped =
+        glMapBufferRange(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (mapped != nullptr) {
+      std::memcpy(mapped, data, bytes);
+      glUnmapBuffer(target);
+    } else {
+      glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+  }
+  // The next write starts on a 16-byte boundary: a vertex and an index range alike.
+  used = offset + ((bytes + 15) & ~std::size_t{15});
+  return offset;
+}
+
 GlRenderer::~GlRenderer() {
   glDeleteTextures(1, &texture_);
-  glDeleteBuffers(1, &indexBuffer_);
-  glDeleteBuffers(1, &vertexBuffer_);
+  glDeleteBuffers(1, &indexRing_.buffer);
+  glDeleteBuffers(1, &vertexRing_.buffer);
   glDeleteVertexArrays(1, &vertexArray_);
   glDeleteProgram(masks_.id);
   glDeleteProgram(sprites_.id);
@@ -268,21 +301,13 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
                 textureHeight_ > 0 ? static_cast<float>(atlasSize_) / static_cast<float>(textureHeight_) : 1);
   }
 
-  const std::size_t vertexBytes = list.vertices.size() * sizeof(DrawVertex);
-  const std::size_t indexBytes = list.indices.size() * sizeof(std::uint32_t);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  if (vertexBytes > vertexCapacity_) {
-    vertexCapacity_ = std::max(vertexBytes, 2 * vertexCapacity_);
-  }
-  // Orphaning the buffer lets the driver hand out fresh storage while the last frame still draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), list.vertices.data());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  if (indexBytes > indexCapacity_) {
-    indexCapacity_ = std::max(indexBytes, 2 * indexCapacity_);
-  }
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), list.indices.data());
+  const std::size_t vertexOffset =
+      vertexRing_.Write(GL_ARRAY_BUFFER, list.vertices.data(), list.vertices.size() * sizeof(DrawVertex));
+  const std::size_t indexOffset = indexRing_.Write(GL_ELEMENT_ARRAY_BUFFER, list.indices.data(),
+                                                   list.indices.size() * sizeof(std::uint32_t));
+  // The list's indices count from its first vertex: the attributes start there (OpenGL ES 3.0 has
+  // no base vertex).
+  PointAttributes(vertexOffset);
   stats_.vertices = list.vertices.size();
 
   StencilMode mode = StencilMode::Off;
@@ -301,9 +326,10 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
       value = command.stencilValue;
       SetStencilMode(mode, value);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.firstIndex) *
-                                                 sizeof(std::uint32_t)));
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(indexOffset + static_cast<std::uintptr_t>(command.firstIndex) *
+                                                        sizeof(std::uint32_t)));
     ++stats_.drawCalls;
   }
   SetStencilMode(StencilMode::Off, 0);

@@ -17,7 +17,8 @@ struct RenderStats {
   int textureHeight = 0;  // rows of the atlas texture now
 };
 
-// The GPU side of drawing: the shader, the atlas texture and the streamed vertex and index buffers,
+// The GPU side of drawing: the shader, the atlas texture and the streamed vertex and index buffers
+// (rings written at rising offsets, orphaned when full),
 // all owned here and released with it. The texture holds the atlas's rows in use (with room to spare)
 // and grows, keeping its texels, when the atlas fills further. Made and used with one GL context current
 // (GL 3.3 core or OpenGL ES 3.0: one shader source, compiled with the version line of the context's kind,
@@ -56,14 +57,25 @@ class GlRenderer {
 
   Program sprites_;  // draws colour
   Program masks_;    // writes mask shapes into the stencil, discarding their clear texels
+  // A streamed buffer written frame after frame at rising offsets, orphaned only when it is full.
+  struct StreamRing {
+    static constexpr std::size_t kFramesPerRing = 8;  // frames of the largest size seen, at least
+    unsigned buffer = 0;
+    std::size_t capacity = 0;  // bytes
+    std::size_t used = 0;      // bytes written since the last orphaning
+    // Copies `bytes` of `data` into the buffer (bound to `target`, which stays bound) and returns
+    // their offset.
+    std::size_t Write(unsigned target, const void* data, std::size_t bytes);
+  };
+  // Points the vertex attributes at the vertices starting `offset` bytes into the vertex buffer.
+  void PointAttributes(std::size_t offset);
+
   unsigned vertexArray_ = 0;
-  unsigned vertexBuffer_ = 0;
-  unsigned indexBuffer_ = 0;
+  StreamRing vertexRing_;
+  StreamRing indexRing_;
   unsigned texture_ = 0;  // the atlas's used rows: atlasSize_ wide, textureHeight_ high
   int atlasSize_ = 0;
   int textureHeight_ = 0;
-  std::size_t vertexCapacity_ = 0;  // bytes
-  std::size_t indexCapacity_ = 0;   // bytes
   RenderStats stats_;
 };
 

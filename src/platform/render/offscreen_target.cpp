@@ -31,6 +31,7 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
 }
 
 OffscreenTarget::~OffscreenTarget() {
+  glDeleteSync(static_cast<GLsync>(lastFrame_));
   glDeleteRenderbuffers(1, &depthStencil_);
   glDeleteRenderbuffers(1, &colour_);
   glDeleteFramebuffers(1, &framebuffer_);
@@ -38,6 +39,17 @@ OffscreenTarget::~OffscreenTarget() {
 
 void OffscreenTarget::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
+void OffscreenTarget::EndFrame() {
+  const GLsync frame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (lastFrame_ != nullptr) {
+    const auto last = static_cast<GLsync>(lastFrame_);
+    glClientWaitSync(last, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(last);
+  }
+  lastFrame_ = frame;
 }
 
 void OffscreenTarget::ReadPixels(std::vector<std::uint8_t>& rgba) const {

@@ -45,7 +45,9 @@ class Component {
   // enabled. Every object of the scene exists and is set up.
   virtual void OnStart() {}
   // Per-frame step, every frame while active and enabled; GetEngine().DeltaTime() is this frame's time.
-  virtual void OnUpdate() {}
+  // This base step does nothing and marks the component as having no step, so that the frame's
+  // update passes it (and subtrees of such components) by from then on: an override never calls it.
+  virtual void OnUpdate() { hasNoUpdate_ = true; }
   // The component became active and enabled / stops being so (deactivation, disabling, destruction).
   // On activation, OnEnable follows the creation steps of all components of its object.
   virtual void OnEnable() {}
@@ -72,6 +74,7 @@ class Component {
   bool isCreated_ = false;
   bool isStarted_ = false;
   bool isEnableNotified_ = false;  // OnEnable has run without a matching OnDisable
+  bool hasNoUpdate_ = false;       // the base OnUpdate ran: the type has no per-frame step
 };
 
 }  // namespace ink

@@ -105,14 +105,8 @@ void Engine::RunFrame(double frameSeconds) {
   RunStarts();
 
   RunHooks(FrameStage::kBeforeUpdate, 0);
-  // A component activated during this frame has not started: it gets its first step next frame.
-  const auto update = [](Component& component) {
-    if (component.isStarted_) {
-      component.OnUpdate();
-    }
-  };
   for (std::size_t i = 0; i < roots_.size(); ++i) {
-    ForEachActiveComponent(*roots_[i], update);
+    UpdateTree(*roots_[i]);
   }
 
   RunHooks(FrameStage::kAfterUpdate, scaled);
@@ -132,6 +126,35 @@ void Engine::RunFrame(double frameSeconds) {
     drawHook_(*this);
   }
   isRunningFrame_ = false;
+}
+
+bool Engine::UpdateTree(SceneObject& object) {
+  if (!object.IsActiveInHierarchy()) {
+    return false;
+  }
+  if (object.isUpdateIdle_) {
+    return true;  // nothing in the subtree has a step, and nothing in it changed since that was seen
+  }
+  const std::uint64_t revision = structureRevision_;
+  bool isIdle = true;
+  // Index loops, re-checked at each step, as in ForEachActiveComponent.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& component = *object.components_[i];
+    if (component.isCreated_ && component.isEnabled_ && object.IsActiveInHierarchy()) {
+      // A component activated during this frame has not started: it gets its first step next frame.
+      if (component.isStarted_) {
+        component.OnUpdate();
+      }
+    }
+    isIdle = isIdle && component.isStarted_ && component.isEnabled_ && component.hasNoUpdate_;
+  }
+  for (std::size_t i = 0; i < object.children_.size(); ++i) {
+    isIdle = UpdateTree(*object.children_[i]) && isIdle;
+  }
+  // Only a subtree seen whole, with nothing changed anywhere meanwhile, is passed by from now on.
+  isIdle = isIdle && revision == structureRevision_ && object.IsActiveInHierarchy();
+  object.isUpdateIdle_ = isIdle;
+  return isIdle;
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -172,7 +195,9 @@ void Engine::Attach(std::vector<std::unique_ptr<SceneObject>> objects, SceneObje
       object->MarkInScene();
     }
     attached.push_back(object.get());
+    SceneObject& added = *object;
     (parent != nullptr ? parent->children_ : roots_).push_back(std::move(object));
+    added.TouchStructure();
   }
   if (joinsScene) {
     Activate(attached);
@@ -198,6 +223,7 @@ void Engine::MarkActive(SceneObject& object, std::vector<SceneObject*>& order) {
     return;
   }
   object.isActiveInHierarchy_ = true;
+  object.TouchStructure();
   order.push_back(&object);
   for (auto& child : object.children_) {
     MarkActive(*child, order);
@@ -209,6 +235,7 @@ void Engine::MarkInactive(SceneObject& object, std::vector<SceneObject*>& order)
     return;
   }
   object.isActiveInHierarchy_ = false;
+  object.TouchStructure();
   order.push_back(&object);
   for (auto& child : object.children_) {
     MarkInactive(*child, order);
@@ -275,6 +302,7 @@ void Engine::OnComponentAdded(SceneObject& object, Component& component) {
 }
 
 void Engine::OnEnabledChanged(Component& component) {
+  component.object_->TouchStructure();
   const bool shouldBeEnabled = component.IsActiveAndEnabled() && component.isCreated_;
   if (shouldBeEnabled && !component.isEnableNotified_) {
     component.isEnableNotified_ = true;
@@ -327,6 +355,9 @@ void Engine::RemoveNow(SceneObject& object) {
   const auto it =
       std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
   if (it != siblings.end()) {
+    if (object.parent_ != nullptr) {
+      object.parent_->TouchStructure();
+    }
     siblings.erase(it);  // frees the object and its children
   }
 }
@@ -336,6 +367,7 @@ void Engine::DestroyTree(SceneObject& object) {
     return;
   }
   object.isPendingDestroy_ = true;
+  object.TouchStructure();
   if (object.isActiveInHierarchy_) {
     Deactivate(object);  // OnDisable, and the sequences stop
   }

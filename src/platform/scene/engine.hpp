@@ -258,6 +258,9 @@ class Engine {
   // order. Hooks may create, destroy, activate and deactivate objects and add components.
   template <class Hook>
   void ForEachActiveComponent(SceneObject& object, Hook& hook);
+  // The per-frame steps of the subtree's active, enabled, started components, in scene order,
+  // passing by subtrees known to hold none. Returns whether the subtree holds none (and is marked so).
+  bool UpdateTree(SceneObject& object);
   void RunStarts();
   void RunDestroys();
   void RemoveNow(SceneObject& object);
@@ -326,6 +329,9 @@ class Engine {
   float unscaledDeltaTime_ = 0;
   float timeScale_ = 1;
   std::int64_t frame_ = 0;
+  // Rises with every change of any object's hierarchy, active state or components (SceneObject::
+  // TouchStructure): a subtree is marked idle only when no change came during its update.
+  std::uint64_t structureRevision_ = 0;
 };
 
 }  // namespace ink

@@ -72,12 +72,27 @@ void SceneObject::AppendPath(std::string& out) const {
   out += name_;
 }
 
+void SceneObject::Touch() {
+  for (SceneObject* o = this; o != nullptr; o = o->parent_) {
+    ++o->subtreeRevision_;
+  }
+}
+
+void SceneObject::TouchStructure() {
+  for (SceneObject* o = this; o != nullptr; o = o->parent_) {
+    ++o->subtreeRevision_;
+    o->isUpdateIdle_ = false;
+  }
+  ++engine_.structureRevision_;
+}
+
 void SceneObject::SetActive(bool active) {
   if (active == isActiveSelf_) {
     return;
   }
   const bool was = isActiveInHierarchy_;
   isActiveSelf_ = active;
+  TouchStructure();
   engine_.OnActiveChanged(*this, was);
 }
 
@@ -106,13 +121,13 @@ Vec3 SceneObject::Position() const {
 
 void SceneObject::SetPosition(Vec3 world) {
   if (parent_ == nullptr) {
-    localPosition_ = world;
+    SetLocalPosition(world);
     return;
   }
   const Vec2 p = parent_->InverseTransformPoint(world.xy());
   const float scaleZ = parent_->LossyScale().z;
   const float z = scaleZ != 0 ? (world.z - parent_->Position().z) / scaleZ : 0;
-  localPosition_ = {p.x, p.y, z};
+  SetLocalPosition({p.x, p.y, z});
 }
 
 float SceneObject::Rotation() const {
@@ -124,7 +139,7 @@ float SceneObject::Rotation() const {
 }
 
 void SceneObject::SetRotation(float worldDegrees) {
-  localRotation_ = parent_ != nullptr ? NormalizeDegrees(worldDegrees - parent_->Rotation()) : worldDegrees;
+  SetLocalRotation(parent_ != nullptr ? NormalizeDegrees(worldDegrees - parent_->Rotation()) : worldDegrees);
 }
 
 Vec3 SceneObject::LossyScale() const {
@@ -192,16 +207,18 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   }
   std::unique_ptr<SceneObject> self = std::move(*it);
   from.erase(it);
+  TouchStructure();  // the old parents lose the subtree
   const bool was = isActiveInHierarchy_;
   parent_ = parent;
   (parent != nullptr ? parent->children_ : engine_.roots_).push_back(std::move(self));
+  TouchStructure();  // the new ones gain it
   if (keepWorld) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     const Vec3 parentScale = parent != nullptr ? parent->LossyScale() : Vec3{1, 1, 1};
     const auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
-                   safeDiv(worldScale.z, parentScale.z)};
+    SetLocalScale({safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                   safeDiv(worldScale.z, parentScale.z)});
   }
   engine_.OnActiveChanged(*this, was);
 }
@@ -210,6 +227,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref.object_ = this;
   components_.push_back(std::move(component));
+  TouchStructure();
   engine_.OnComponentAdded(*this, ref);
   return ref;
 }

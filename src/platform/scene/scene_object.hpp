@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,11 +59,20 @@ class SceneObject {
 
   // Transform. Positions in world units, rotations in degrees counter-clockwise about the screen axis.
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Touch();
+  }
   float LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    Touch();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Touch();
+  }
   Vec3 Position() const;
   void SetPosition(Vec3 world);
   float Rotation() const;  // world rotation in (-180, 180]
@@ -128,9 +138,20 @@ class SceneObject {
   Component& AddComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+  // Rises whenever this object or a descendant changes its transform, its active or destroyed
+  // state, its children or its components (added, enabled or disabled); the fields of components
+  // are not followed. Equal counts at two moments mean the subtree kept all of that: a cache of
+  // what the subtree draws stays valid as far as these go.
+  std::uint64_t SubtreeRevision() const { return subtreeRevision_; }
+
  private:
   friend class Engine;
 
+  // A transform changed: the revision rises here and up the hierarchy.
+  void Touch();
+  // The hierarchy, the active state or the components changed: Touch, and the subtree may hold
+  // per-frame steps again.
+  void TouchStructure();
   void MarkInScene();
   void AppendPath(std::string& out) const;
 
@@ -150,6 +171,10 @@ class SceneObject {
   bool isPendingDestroy_ = false;
   bool isKeptAcrossLoads_ = false;
   bool isInScene_ = false;
+  // Every object of the subtree active, every component of it created, enabled, started and found
+  // to have no per-frame step: the frame's update passes the subtree by (Engine::RunFrame).
+  bool isUpdateIdle_ = false;
+  std::uint64_t subtreeRevision_ = 0;
 };
 
 }  // namespace ink

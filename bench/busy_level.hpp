@@ -1,0 +1,199 @@
+#pragma once
+
+// The level the frame benchmarks play: level 1 with N paint splats made from the game's splat
+// templates the way the ball's contacts make them, drawn offscreen every frame when a GL context can
+// be made, while the player aims (the dots and the angle readout, whose text changes every frame) or
+// the ball flies. A flying ball is boxed in by four bars inside the walls, with the goal and the
+// stars switched off, so that no wall and no win ends its flight: it bounces for as long as the
+// benchmark runs, and InFlight() says whether it still does.
+//
+// Splats, as SplatKinds says: a third each on the walls (along them, with the wall mask's order), on
+// the obstacles (children of them, with the body mask's order) and on the floor; or all on the walls.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_session.hpp"
+#include "app/offscreen_view.hpp"
+#include "platform/data/data_library.hpp"
+#include "platform/data/instantiate.hpp"
+#include "platform/input/input.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/sprite_mask.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/scene/engine.hpp"
+#include "support/ball_flight.hpp"
+#include "support/code_obstacle.hpp"
+
+namespace ink::bench {
+
+enum class Play { Aiming, Flying };
+enum class SplatKinds { Mixed, Walls };
+
+// The objects in the scene, in the hierarchy or not: changes when a frame makes or removes any.
+inline std::size_t ObjectCount(const Engine& engine) {
+  std::size_t count = 0;
+  engine.Visit([&](SceneObject&) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+class BusyLevel {
+ public:
+  BusyLevel(int splats, Play play, SplatKinds kinds = SplatKinds::Mixed, bool isDrawing = true)
+      : session_(SessionOptions{.firstScene = "1"}), play_(play) {
+    Engine& engine = session_.GetEngine();
+    engine.GetLog().SetEcho(false);
+    for (int i = 0; i < 70; ++i) {  // past the first second: the ball accepts presses
+      session_.Frame();
+    }
+    // The press and a first drag come before the splats: a spawn clears the floor splats and, later,
+    // the obstacle ones.
+    spawn_ = support::AimFromSpawnArea(session_, {0.6f, 1.4f});
+    if (play_ == Play::Flying) {
+      support::Release(session_);
+      BoxTheBallIn();
+    }
+    AddSplats(splats, kinds);
+    if (isDrawing) {
+      try {
+        view_ = std::make_unique<OffscreenView>(engine, session_.Options().dataDir / "art");
+      } catch (const std::exception& e) {
+        glFailure_ = e.what();
+      }
+    }
+    // The trail fills, the start-up art and glyphs are uploaded, and the aim goes once round the
+    // circle (every readout text and buffer size a frame can need has been seen).
+    for (int i = 0; i < 240; ++i) {
+      Frame();
+    }
+  }
+
+  Engine& GetEngine() { return session_.GetEngine(); }
+  OffscreenView* View() { return view_.get(); }
+  const std::string& GlFailure() const { return glFailure_; }
+
+  // The ball is in the field, flying.
+  bool InFlight() {
+    const SceneObject* ball = GetEngine().Find("Player");
+    return ball != nullptr && ball->Get<Rigidbody2D>()->Velocity() != Vec2{0, 0};
+  }
+  // Skips the benchmark with an error unless it holds what it says: the ball in flight (Flying), a
+  // GL view (when drawing). True when it holds.
+  bool Holds(benchmark::State& state) {
+    if (play_ == Play::Flying && !InFlight()) {
+      state.SkipWithError("the ball is not in flight");
+      return false;
+    }
+    return true;
+  }
+
+  // The CPU part of a frame: input latched (while aiming, the pointer a step further round a circle
+  // about the spawn point), the frame run, the draw list built.
+  void Update() {
+    Engine& engine = session_.GetEngine();
+    if (play_ == Play::Aiming) {
+      aimDegrees_ += 1.7f;
+      engine.Get<Input>().FeedPointerMove(
+          engine.MainCamera()->WorldToScreen(spawn_ + Rotate({1.2f, 0}, aimDegrees_)));
+    }
+    engine.Get<Input>().BeginFrame();
+    engine.RunFrame(1.0 / 60);
+    if (view_ != nullptr) {
+      view_->Renderer().Build(engine, view_->Height());
+    }
+  }
+  // The GL part: the list built last, drawn offscreen.
+  void Submit() {
+    if (view_ != nullptr) {
+      view_->Submit();
+    }
+  }
+  void Frame() {
+    Update();
+    Submit();
+  }
+
+ private:
+  // Four bars inside the walls, no goal and no stars; the ball put inside the box, flying at the
+  // game's speed.
+  void BoxTheBallIn() {
+    Engine& engine = session_.GetEngine();
+    for (const char* name : {"Goal", "Stars"}) {
+      if (SceneObject* object = engine.Find(name)) {
+        object->SetActive(false);
+      }
+    }
+    using support::AddObstacle;
+    AddObstacle(engine, {.position = {-2.3f, 0}, .bodyScale = {0.2f, 8.8f}});
+    AddObstacle(engine, {.position = {2.3f, 0}, .bodyScale = {0.2f, 8.8f}, .maskIndex = 1});
+    AddObstacle(engine, {.position = {0, 4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 2});
+    AddObstacle(engine, {.position = {0, -4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 3});
+    support::Launch(*engine.Find("Player"), {0.1f, -2.6f},
+                    {0.6f * support::kBallSpeed, 0.8f * support::kBallSpeed});
+  }
+
+  void AddSplats(int count, SplatKinds kinds) {
+    Engine& engine = session_.GetEngine();
+    DataLibrary& library = session_.Library();
+    const Template wall(&library.Prefab("WallSplat"));
+    const Template floor(&library.Prefab("FloorSplat"));
+    SceneObject* colorSplats = engine.Find("ColorSplats");
+    std::vector<SceneObject*> walls = engine.FindAllWithTag("Wall");
+    SceneObject* obstacles = engine.Find("Obstacles");
+    Random& random = engine.GetRandom();
+    const float w = engine.MainCamera()->VisibleWidth() / 2, h = engine.MainCamera()->VisibleHeight() / 2;
+    for (int i = 0; i < count; ++i) {
+      const int kind = kinds == SplatKinds::Walls ? 0 : i % 3;
+      SceneObject* splat = nullptr;
+      int order = 11;
+      if (kind == 0 && !walls.empty()) {
+        // On a wall: along it, with the order of the wall's mask.
+        SceneObject& onWall = *walls[static_cast<std::size_t>(i / 3) % walls.size()];
+        const Vec2 at = onWall.Position().xy();
+        const bool isSide = std::abs(at.x) > std::abs(at.y);
+        const Vec3 p = isSide ? Vec3{at.x, random.Range(-h, h), 0} : Vec3{random.Range(-w, w), at.y, 0};
+        splat = &Instantiate(engine, wall, p, 0, colorSplats);
+        splat->SetTag("WallColorSplat");
+        if (const auto* mask = onWall.Get<SpriteMask>()) {
+          order = mask->frontSortingOrder;
+        }
+      } else if (kind == 1 && obstacles != nullptr && obstacles->ChildCount() > 0) {
+        // On an obstacle: a child of it, with the order of its body's mask.
+        SceneObject& obstacle = *obstacles->Child(static_cast<std::size_t>(i / 3) % obstacles->ChildCount());
+        const Vec3 at = obstacle.Position();
+        splat = &Instantiate(engine, wall,
+                             {at.x + random.Range(-0.5f, 0.5f), at.y + random.Range(-0.2f, 0.2f), 0}, 0,
+                             &obstacle);
+        splat->SetTag("ColorSplat");
+        const Vec3 scale = obstacle.LossyScale();
+        splat->SetLocalScale({0.4f / scale.x, 0.4f / scale.y, 1});
+        if (const auto* mask = obstacle.GetInChildren<SpriteMask>()) {
+          order = mask->frontSortingOrder;
+        }
+      } else {
+        splat = &Instantiate(engine, floor, {random.Range(-w, w), random.Range(-h, h), 0}, 0, colorSplats);
+      }
+      if (auto* sprite = splat->Get<SpriteRenderer>()) {
+        sprite->sortingOrder = order;
+        sprite->sprite = "Splat" + std::to_string(i % 6);
+      }
+    }
+  }
+
+  GameSession session_;
+  Play play_;
+  Vec2 spawn_;
+  float aimDegrees_ = 0;
+  std::unique_ptr<OffscreenView> view_;
+  std::string glFailure_;
+};
+
+}  // namespace ink::bench
