@@ -40,7 +40,9 @@ void BM_HudFrame(benchmark::State& state) {
     session.Frame();
     view->Draw(engine);
   };
-  for (int i = 0; i < 90; ++i) {  // the fade-in, the walls sliding in, the level number shown
+  // The fade-in, the walls sliding in and standing still (their drawing is then cached once, which
+  // allocates), the level number shown.
+  for (int i = 0; i < 180; ++i) {
     frame();
   }
   SideMenu& menu = *engine.Find("SideMenu")->Get<SideMenu>();
