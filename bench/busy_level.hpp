@@ -126,16 +126,7 @@ class BusyLevel {
   // game's speed.
   void BoxTheBallIn() {
     Engine& engine = session_.GetEngine();
-    for (const char* name : {"Goal", "Stars"}) {
-      if (SceneObject* object = engine.Find(name)) {
-        object->SetActive(false);
-      }
-    }
-    using support::AddObstacle;
-    AddObstacle(engine, {.position = {-2.3f, 0}, .bodyScale = {0.2f, 8.8f}});
-    AddObstacle(engine, {.position = {2.3f, 0}, .bodyScale = {0.2f, 8.8f}, .maskIndex = 1});
-    AddObstacle(engine, {.position = {0, 4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 2});
-    AddObstacle(engine, {.position = {0, -4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 3});
+    support::BoxTheFieldIn(engine);
     support::Launch(*engine.Find("Player"), {0.1f, -2.6f},
                     {0.6f * support::kBallSpeed, 0.8f * support::kBallSpeed});
   }

@@ -44,23 +44,14 @@ std::unique_ptr<GameSession> MakeLevel() {
     session->Frame();
   }
   // No win: the ball is to bounce for as long as the benchmark runs.
-  for (const char* name : {"Goal", "Stars"}) {
-    if (SceneObject* object = engine.Find(name)) {
-      object->SetActive(false);
-    }
-  }
-  using support::AddObstacle;
-  AddObstacle(engine, {.position = {-2.3f, 0}, .bodyScale = {0.2f, 8.8f}});
-  AddObstacle(engine, {.position = {2.3f, 0}, .bodyScale = {0.2f, 8.8f}, .maskIndex = 1});
-  AddObstacle(engine, {.position = {0, 4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 2});
-  AddObstacle(engine, {.position = {0, -4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 3});
+  support::BoxTheFieldIn(engine);
   for (int i = 0; i < 16; ++i) {
     const float x = -1.5f + 1.0f * static_cast<float>(i % 4);
     const float y = -1.9f + 1.5f * static_cast<float>(i / 4);
-    AddObstacle(engine, {.position = {x, y},
-                         .rotation = 15.0f * static_cast<float>(i),
-                         .bodyScale = {0.35f, 0.35f},
-                         .maskIndex = 4 + i});
+    support::AddObstacle(engine, {.position = {x, y},
+                                  .rotation = 15.0f * static_cast<float>(i),
+                                  .bodyScale = {0.35f, 0.35f},
+                                  .maskIndex = 4 + i});
   }
   support::Launch(*engine.Find("Player"), kBallStart, kBallVelocity);
   session->Frame();

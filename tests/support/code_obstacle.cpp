@@ -35,4 +35,16 @@ SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec) {
   return parent;
 }
 
+void BoxTheFieldIn(Engine& engine) {
+  for (const char* name : {"Goal", "Stars"}) {
+    if (SceneObject* object = engine.Find(name)) {
+      object->SetActive(false);
+    }
+  }
+  AddObstacle(engine, {.position = {-2.3f, 0}, .bodyScale = {0.2f, 8.8f}});
+  AddObstacle(engine, {.position = {2.3f, 0}, .bodyScale = {0.2f, 8.8f}, .maskIndex = 1});
+  AddObstacle(engine, {.position = {0, 4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 2});
+  AddObstacle(engine, {.position = {0, -4.3f}, .bodyScale = {4.8f, 0.2f}, .maskIndex = 3});
+}
+
 }  // namespace ink::support

@@ -24,4 +24,9 @@ struct ObstacleSpec {
 // Attaches the obstacle to the running scene, as a root.
 SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec);
 
+// Switches the level's goal and stars off and boxes the field in with four bars inside the walls
+// (x = ±2.3, y = ±4.3; body masks 0 to 3), so that a ball flying inside the box bounces for as long
+// as it is left to: no wall and no win ends its flight.
+void BoxTheFieldIn(Engine& engine);
+
 }  // namespace ink::support
