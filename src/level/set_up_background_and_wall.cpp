@@ -101,7 +101,7 @@ void SetUpBackgroundAndWall::OnUpdate() {
   // Walls move in the screen plane only and end at z = 0 wherever the data put them.
   const float wallStep = slideSpeed * dt;
   const auto slideWall = [wallStep](SceneObject& wall, Vec3 target) {
-    const Vec2 moved = MoveTowards(Vec3{wall.Position().xy()}, Vec3{target.xy()}, wallStep).xy();
+    const Vec2 moved = MoveTowards(wall.Position().xy(), target.xy(), wallStep);
     wall.SetPosition({moved, 0});
     return Vec3::Approx(wall.Position(), target);
   };

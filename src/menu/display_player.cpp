@@ -13,12 +13,10 @@ namespace {
 bool StepToward(SceneObject& object, float x, float depth, float maxDistance) {
   const Vec3 at = object.LocalPosition();
   const Vec3 target{x, at.y, depth};
-  const Vec3 delta = target - at;
-  const float distance = delta.Length();
-  if (delta.SqrLength() < 1e-10f) {
+  if (Vec3::Approx(at, target)) {
     return true;
   }
-  object.SetLocalPosition(distance <= maxDistance ? target : at + delta * (maxDistance / distance));
+  object.SetLocalPosition(MoveTowards(at, target, maxDistance));
   return false;
 }
 

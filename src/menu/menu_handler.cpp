@@ -34,17 +34,6 @@ constexpr float kSideScreenInset = 255;
 constexpr float kSideScreenHeight = 100;
 constexpr float kStripMargin = 10;
 
-// The game's vector equality.
-bool Same(Vec2 p, Vec2 q) {
-  return (p - q).SqrLength() < 1e-10f;
-}
-
-Vec2 MoveTowards(Vec2 from, Vec2 to, float maxDistance) {
-  const Vec2 delta = to - from;
-  const float distance = delta.Length();
-  return distance <= maxDistance ? to : from + delta * (maxDistance / distance);
-}
-
 // The parent's anchor-relative size: its RectTransform's sizeDelta, or a bare canvas's own size.
 Vec2 ParentSize(const SceneObject& parent) {
   if (const auto* rect = parent.Get<RectTransform>()) {
@@ -112,7 +101,7 @@ void MenuHandler::OnStart() {
 
 Routine MenuHandler::ChangeMenuScreen(Vec2 target) {
   isCurrentlyMovingMenu = true;
-  while (thisRect != nullptr && !Same(thisRect->AnchoredPosition(), target)) {
+  while (thisRect != nullptr && !Vec2::Approx(thisRect->AnchoredPosition(), target)) {
     thisRect->SetAnchoredPosition(MoveTowards(thisRect->AnchoredPosition(), target, kSlideStep));
     co_await Wait(kSlideWait);
   }

@@ -54,14 +54,24 @@ struct Vec3 {
   static bool Approx(Vec3 a, Vec3 b) { return (a - b).SqrLength() < 1e-10f; }
 };
 
-// Moves `from` toward `to` by at most `maxDistance`; lands exactly on `to` once within reach.
-inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxDistance) {
-  const Vec3 d = to - from;
+namespace detail {
+template <class V>
+V MoveTowards(V from, V to, float maxDistance) {
+  const V d = to - from;
   const float len = d.Length();
   if (len <= maxDistance || len == 0) {
     return to;
   }
   return from + d * (maxDistance / len);
+}
+}  // namespace detail
+
+// Moves `from` toward `to` by at most `maxDistance`; lands exactly on `to` once within reach.
+inline Vec2 MoveTowards(Vec2 from, Vec2 to, float maxDistance) {
+  return detail::MoveTowards(from, to, maxDistance);
+}
+inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxDistance) {
+  return detail::MoveTowards(from, to, maxDistance);
 }
 
 // Rotates v by `degrees` counter-clockwise about the screen axis.
