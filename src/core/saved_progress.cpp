@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "core/pref_keys.hpp"
+#include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 
 namespace ink {
@@ -63,6 +65,10 @@ void ResetProgress(PrefStore& store) {
   store.DeleteAll();
   store.SetInt(pref::kLevelReached, 1);
   store.SetInt(pref::kSound, sound);
+}
+
+bool IsFurthestLevel(const Engine& engine) {
+  return std::to_string(engine.Get<PrefStore>().GetInt(pref::kLevelReached, 1)) == engine.ActiveSceneName();
 }
 
 }  // namespace ink

@@ -6,6 +6,7 @@
 
 namespace ink {
 
+class Engine;
 class PrefStore;
 
 // The store's rules that several screens share.
@@ -40,6 +41,10 @@ int ToggleOption(PrefStore& store, std::string_view key);
 
 // Flips "Sound": a stored 1 (or absent) becomes 0, anything else 1. Returns the value written.
 int ToggleSound(PrefStore& store);
+
+// Whether the level on the screen is the furthest level: the decimal text of "LevelReached" (absent
+// reads 1) is the active scene's name. Bought hints belong to that level only.
+bool IsFurthestLevel(const Engine& engine);
 
 // Resets all progress: every key is deleted except that "LevelReached" becomes 1 and "Sound" keeps
 // the value in effect (absent reads 1).

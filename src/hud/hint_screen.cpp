@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/pref_keys.hpp"
+#include "core/saved_progress.hpp"
 #include "hud/side_menu.hpp"
 #include "level/set_up_spawn_area.hpp"
 #include "platform/anim/animator.hpp"
@@ -47,10 +48,6 @@ bool FieldCodec<AngleText>::Check(const Json& v, CheckContext& ctx) {
     return ctx.Expected("a number in degrees written as text, such as \"82.5\"", v);
   }
   return true;
-}
-
-bool IsFurthestLevel(const Engine& engine) {
-  return std::to_string(engine.Get<PrefStore>().GetInt(pref::kLevelReached, 1)) == engine.ActiveSceneName();
 }
 
 void HintScreen::OnCreate() {

@@ -24,10 +24,6 @@ struct FieldCodec<AngleText> {
   static void Read(const Json& v, AngleText& out, LinkContext&) { out.text = v.get<std::string>(); }
 };
 
-// Whether the level on the screen is the furthest level: the decimal text of "LevelReached" (absent
-// reads 1) is the active scene's name. Bought hints are stored only there.
-bool IsFurthestLevel(const Engine& engine);
-
 // The hint window ("HintScreen"), opened by the side menu by activating its object and closed through
 // CloseWindow. It offers the level's three hints, each bought by one rewarded advert (AdManager):
 //   "PositionButton"  -> ShowPosition: the "HintPos" marker spins on the field   ("PositionHint")

@@ -1,8 +1,7 @@
 #include "level/set_up_environment.hpp"
 
-#include <string>
-
 #include "core/pref_keys.hpp"
+#include "core/saved_progress.hpp"
 #include "core/tags.hpp"
 #include "level/set_up_spawn_area.hpp"
 #include "platform/data/instantiate.hpp"
@@ -35,8 +34,7 @@ void SetUpEnvironment::OnStart() {
 void SetUpEnvironment::SetUpActiveHints() {
   Engine& engine = GetEngine();
   const PrefStore& store = engine.Get<PrefStore>();
-  // Bought hints belong to the furthest level reached only.
-  if (std::to_string(store.GetInt(pref::kLevelReached, 1)) != engine.ActiveSceneName()) {
+  if (!IsFurthestLevel(engine)) {
     return;
   }
   if (store.GetInt(pref::kPositionHint, 0) == 1) {
