@@ -3,7 +3,7 @@
 // reports which of them win, how robust the winners are, and the hint to give.
 //
 //   level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] [--angle-step DEGREES]
-//                [--jobs J] [--write-hints]
+//                [--jobs J] [--fresh] [--write-hints]
 //   level_solver [--data DIR] --curve         prints the stored figures of every level, by chapter
 //   level_solver [--data DIR] [--level N] [--screen WxH] --shot X Y DEGREES...  plays shots in turn,
 //                printing tracks
@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -63,6 +64,7 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "play/goal.hpp"
 #include "play/player_handler.hpp"
+#include "solver/memory_checkpoint.hpp"
 
 namespace {
 
@@ -78,6 +80,9 @@ constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
 constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
 constexpr double kTrackSeconds = 0.25;  // between two positions of a tracked shot
 constexpr ink::ScreenSize kNarrowestScreen{1000, 2320};
+// Bytes the heap grows by at a time (address space only until used): a shot must never move the
+// program break, or the session could not be rewound.
+constexpr std::size_t kHeapReserve = std::size_t{256} << 20;
 
 struct Shot {
   ink::Vec2 position;  // world units
@@ -85,9 +90,13 @@ struct Shot {
   double delay = 0;    // seconds after kFirstPressAt that the press comes
 };
 
-// Plays shots on one level, each in a fresh session, as a player's first shot after the level opens:
-// a session used for many attempts gave slightly different results for the same shot than a fresh
-// one (the physics world's history), and spinning and moving obstacles carry on between attempts.
+// Plays shots on one level, each as a player's first shot after the level opens, in a session as
+// fresh as a new one: a session used for many attempts gave slightly different results for the same
+// shot than a fresh one (the physics world's history), and spinning and moving obstacles carry on
+// between attempts. Every shot's frames before its press (or its delay) are the same, so once parked
+// (Park) the player captures the process's memory with the level open at the first press moment and
+// rewinds it before each shot: the shot then runs on a byte-for-byte copy of that fresh session.
+// Unparked, or where the checkpoint is not available, each shot builds a new session.
 class LevelPlayer {
  public:
   LevelPlayer(std::filesystem::path dataDir, std::string level, ink::ScreenSize screen)
@@ -177,9 +186,26 @@ class LevelPlayer {
     return parts;
   }
 
+  // From now on every shot rewinds to the session as it stands now (the level open, at the first
+  // press moment), where the checkpoint is available. Returns `keptBytes` bytes that survive the
+  // rewinds, for the outcomes; null when the player plays fresh sessions instead. Whatever the
+  // caller makes on the heap after this call must not be used after the next shot.
+  char* Park(std::size_t keptBytes) {
+    if (!ink::solver::MemoryCheckpoint::IsAvailable()) {
+      return nullptr;
+    }
+    checkpoint_ = std::make_unique<ink::solver::MemoryCheckpoint>(keptBytes);
+    checkpoint_->Capture();
+    return checkpoint_->Kept();
+  }
+
   // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
   bool Wins(const Shot& shot, bool track = false) {
-    Open();
+    if (checkpoint_ != nullptr) {
+      checkpoint_->Rewind();
+    } else {
+      Open();
+    }
     for (const double pressAt = Engine().Time() + shot.delay; Engine().Time() < pressAt;) {
       Frame();
     }
@@ -238,6 +264,7 @@ class LevelPlayer {
 
   ink::SessionOptions options_;
   std::unique_ptr<ink::GameSession> session_;
+  std::unique_ptr<ink::solver::MemoryCheckpoint> checkpoint_;  // set once parked
   bool hasMotion_ = false;
   ink::Rect spawnArea_{};
   ink::Rect field_{};      // inside the walls at rest
@@ -252,6 +279,7 @@ struct Options {
   float angleStep = 0.5f;
   bool isWritingHints = false;
   bool isPrintingCurve = false;                 // print the stored figures instead of solving
+  bool isFresh = false;                         // every shot in a new session, not a rewound one
   int jobs = 1;                                 // worker processes sharing the search
   std::optional<std::pair<long, long>> worker;  // this process plays share K of J for its parent
   std::vector<Shot> shots;  // play only these, tracked, one after the other as a player would
@@ -334,37 +362,45 @@ struct Played {
 
 // Plays the grid shots k = first, first + stride, ... and checks each winner's robustness: it must
 // still win with the aim kRobustDegrees off and the press kRobustOffset off along x or y, and on a
-// level with motion also when the press comes 0.1 or 0.2 s later.
-Played PlayShare(LevelPlayer& player, const Grid& grid, long first, long stride) {
-  Played played;
-  for (long k = first; k < grid.Size(); k += stride) {
-    const Shot shot = grid.ShotAt(k);
-    ++played.tried;
+// level with motion also when the press comes 0.1 or 0.2 s later. With `isFresh` every shot builds
+// its own session, else the player is parked and rewinds for each: nothing below keeps anything on
+// the heap across a shot, the outcomes go to the player's kept bytes and the count to the stack.
+Played PlayShare(LevelPlayer& player, const Grid& grid, long first, long stride, bool isFresh) {
+  const long count = first < grid.Size() ? (grid.Size() - first + stride - 1) / stride : 0;
+  std::string fresh;
+  char* outcomes = isFresh ? nullptr : player.Park(static_cast<std::size_t>(count));
+  if (outcomes == nullptr) {
+    fresh.resize(static_cast<std::size_t>(count));
+    outcomes = fresh.data();
+  }
+  long tried = 0;
+  for (long i = 0; i < count; ++i) {
+    const Shot shot = grid.ShotAt(first + i * stride);
+    ++tried;
     if (!player.Wins(shot)) {
-      played.outcomes += kLost;
+      outcomes[i] = kLost;
       continue;
     }
-    std::vector<Shot> near{Shot{shot.position, shot.degrees - kRobustDegrees},
-                           Shot{shot.position, shot.degrees + kRobustDegrees},
-                           Shot{shot.position + ink::Vec2{-kRobustOffset, 0}, shot.degrees},
-                           Shot{shot.position + ink::Vec2{kRobustOffset, 0}, shot.degrees},
-                           Shot{shot.position + ink::Vec2{0, -kRobustOffset}, shot.degrees},
-                           Shot{shot.position + ink::Vec2{0, kRobustOffset}, shot.degrees}};
-    if (player.HasMotion()) {
-      near.push_back(Shot{shot.position, shot.degrees, 0.1});
-      near.push_back(Shot{shot.position, shot.degrees, 0.2});
-    }
+    const std::array<Shot, 8> near{Shot{shot.position, shot.degrees - kRobustDegrees},
+                                   Shot{shot.position, shot.degrees + kRobustDegrees},
+                                   Shot{shot.position + ink::Vec2{-kRobustOffset, 0}, shot.degrees},
+                                   Shot{shot.position + ink::Vec2{kRobustOffset, 0}, shot.degrees},
+                                   Shot{shot.position + ink::Vec2{0, -kRobustOffset}, shot.degrees},
+                                   Shot{shot.position + ink::Vec2{0, kRobustOffset}, shot.degrees},
+                                   Shot{shot.position, shot.degrees, 0.1},
+                                   Shot{shot.position, shot.degrees, 0.2}};
+    const std::size_t nearCount = player.HasMotion() ? 8 : 6;
     bool isRobust = true;
-    for (const Shot& off : near) {
-      ++played.tried;
-      if (!player.Wins(off)) {
+    for (std::size_t k = 0; k < nearCount; ++k) {
+      ++tried;
+      if (!player.Wins(near[k])) {
         isRobust = false;
         break;
       }
     }
-    played.outcomes += isRobust ? kRobust : kWon;
+    outcomes[i] = isRobust ? kRobust : kWon;
   }
-  return played;
+  return Played{.outcomes = std::string(outcomes, static_cast<std::size_t>(count)), .tried = tried};
 }
 
 // Runs `jobs` copies of this program as workers (`--worker K/J`), each playing its share of the
@@ -379,19 +415,22 @@ Played PlayInWorkers(const Options& options, const std::string& level, const Gri
       std::to_string(options.screen.width) + "x" + std::to_string(options.screen.height);
   std::vector<Worker> workers;
   for (int k = 0; k < options.jobs; ++k) {
-    const std::vector<std::string> args{self,
-                                        "--data",
-                                        options.dataDir.string(),
-                                        "--level",
-                                        level,
-                                        "--screen",
-                                        screen,
-                                        "--step",
-                                        std::to_string(options.step),
-                                        "--angle-step",
-                                        std::to_string(options.angleStep),
-                                        "--worker",
-                                        std::to_string(k) + "/" + std::to_string(options.jobs)};
+    std::vector<std::string> args{self,
+                                  "--data",
+                                  options.dataDir.string(),
+                                  "--level",
+                                  level,
+                                  "--screen",
+                                  screen,
+                                  "--step",
+                                  std::to_string(options.step),
+                                  "--angle-step",
+                                  std::to_string(options.angleStep),
+                                  "--worker",
+                                  std::to_string(k) + "/" + std::to_string(options.jobs)};
+    if (options.isFresh) {
+      args.emplace_back("--fresh");
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
@@ -471,7 +510,7 @@ Report Solve(const Options& options, const std::string& level) {
   }
   const Grid grid(player.SpawnArea(), options.step, options.angleStep);
   const Played played =
-      options.jobs > 1 ? PlayInWorkers(options, level, grid) : PlayShare(player, grid, 0, 1);
+      options.jobs > 1 ? PlayInWorkers(options, level, grid) : PlayShare(player, grid, 0, 1, options.isFresh);
   report.searched = grid.Size();
   report.tried = played.tried;
   const long n = static_cast<long>(grid.aims.size());
@@ -659,6 +698,9 @@ std::vector<int> Levels(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ink::solver::MemoryCheckpoint::IsAvailable()) {
+    ink::solver::MemoryCheckpoint::ReserveHeap(kHeapReserve);
+  }
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -686,6 +728,8 @@ int main(int argc, char** argv) {
       options.isWritingHints = true;
     } else if (arg == "--curve") {
       options.isPrintingCurve = true;
+    } else if (arg == "--fresh") {
+      options.isFresh = true;
     } else if (arg == "--jobs" && hasValue) {
       options.jobs = std::stoi(argv[++i]);
     } else if (arg == "--worker" && hasValue) {
@@ -697,9 +741,10 @@ int main(int argc, char** argv) {
       }
       options.worker = std::pair{k, j};
     } else {
-      std::fprintf(stderr,
-                   "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
-                   "[--angle-step DEGREES] [--jobs J] [--write-hints] [--shot X Y DEGREES] | --curve\n");
+      std::fprintf(
+          stderr,
+          "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
+          "[--angle-step DEGREES] [--jobs J] [--fresh] [--write-hints] [--shot X Y DEGREES] | --curve\n");
       return 2;
     }
   }
@@ -716,7 +761,8 @@ int main(int argc, char** argv) {
     if (options.worker && options.level) {
       LevelPlayer player(options.dataDir, std::to_string(*options.level), options.screen);
       const Grid grid(player.SpawnArea(), options.step, options.angleStep);
-      const Played played = PlayShare(player, grid, options.worker->first, options.worker->second);
+      const Played played =
+          PlayShare(player, grid, options.worker->first, options.worker->second, options.isFresh);
       std::printf("%ld\n%s", played.tried, played.outcomes.c_str());
       return 0;
     }
