@@ -1,8 +1,11 @@
 #include "solver/memory_checkpoint.hpp"
 
 #include <fcntl.h>
+#include <linux/userfaultfd.h>
 #include <malloc.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,9 +59,14 @@ std::uintptr_t HeapInUseEnd() {
 
 // The private writable maps of the process, without the stack and the kernel's pages, the heap cut
 // at its part in use and `left` cut out; returns how many were written to `out`.
+struct Found {
+  std::uintptr_t begin;
+  std::uintptr_t end;
+  bool isAnonymous;  // no file behind it: its writes can be tracked
+};
+
 template <std::size_t N>
-std::size_t WritableRegions(std::array<std::uintptr_t[2], N>& out, std::uintptr_t leftBegin,
-                            std::uintptr_t leftEnd) {
+std::size_t WritableRegions(std::array<Found, N>& out, std::uintptr_t leftBegin, std::uintptr_t leftEnd) {
   const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Fail("cannot read /proc/self/maps");
@@ -77,7 +85,7 @@ std::size_t WritableRegions(std::array<std::uintptr_t[2], N>& out, std::uintptr_
   }
   close(fd);
   std::size_t count = 0;
-  const auto add = [&](std::uintptr_t begin, std::uintptr_t end) {
+  const auto add = [&](std::uintptr_t begin, std::uintptr_t end, bool isAnonymous) {
     if (begin >= end) {
       return;
     }
@@ -85,8 +93,7 @@ std::size_t WritableRegions(std::array<std::uintptr_t[2], N>& out, std::uintptr_
       errno = 0;
       Fail("more than " + std::to_string(N) + " writable maps");
     }
-    out[count][0] = begin;
-    out[count][1] = end;
+    out[count] = {begin, end, isAnonymous};
     ++count;
   };
   for (std::size_t at = 0; at < text.size();) {
@@ -111,10 +118,81 @@ std::size_t WritableRegions(std::array<std::uintptr_t[2], N>& out, std::uintptr_
       end = std::min<unsigned long>(end, HeapInUseEnd());
     }
     // The kept bytes are one map of their own, but the kernel may show it joined to a neighbour.
-    add(begin, std::min<std::uintptr_t>(end, std::max<std::uintptr_t>(begin, leftBegin)));
-    add(std::max<std::uintptr_t>(begin, leftEnd), end);
+    const bool isAnonymous = path.empty() || path == "[heap]";
+    add(begin, std::min<std::uintptr_t>(end, std::max<std::uintptr_t>(begin, leftBegin)), isAnonymous);
+    add(std::max<std::uintptr_t>(begin, leftEnd), end, isAnonymous);
   }
   return count;
+}
+
+// Write tracking: an anonymous region registered with a userfaultfd in asynchronous write-protect
+// mode, and the pagemap's scan for the pages written since they were protected. The kernel's
+// interface, declared here as it stands (the build's headers may predate it).
+constexpr unsigned long long kFeatureWriteProtectAsync = 1ULL << 15;
+constexpr unsigned long long kPageIsWritten = 1ULL << 1;
+struct PmScanArg {
+  std::uint64_t size;
+  std::uint64_t flags;
+  std::uint64_t start;
+  std::uint64_t end;
+  std::uint64_t walkEnd;
+  std::uint64_t vec;
+  std::uint64_t vecLength;
+  std::uint64_t maxPages;
+  std::uint64_t categoryInverted;
+  std::uint64_t categoryMask;
+  std::uint64_t categoryAnyofMask;
+  std::uint64_t returnMask;
+};
+constexpr unsigned long kPagemapScan = _IOWR('f', 16, PmScanArg);
+
+// A userfaultfd set up for asynchronous write protection; -1 where the kernel offers none (or it is
+// not allowed), and every region is then copied whole.
+int OpenWriteTracker() {
+  const int fd = static_cast<int>(syscall(SYS_userfaultfd, O_CLOEXEC | O_NONBLOCK));
+  if (fd < 0) {
+    return -1;
+  }
+  uffdio_api api{.api = UFFD_API, .features = kFeatureWriteProtectAsync, .ioctls = 0};
+  if (ioctl(fd, UFFDIO_API, &api) != 0 || (api.features & kFeatureWriteProtectAsync) == 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Registers [begin, end) for write protection and protects it; false when the kernel refuses (a
+// region it cannot track).
+bool Track(int tracker, std::uintptr_t begin, std::uintptr_t end) {
+  uffdio_register reg{
+      .range = {.start = begin, .len = end - begin}, .mode = UFFDIO_REGISTER_MODE_WP, .ioctls = 0};
+  uffdio_writeprotect protect{.range = {.start = begin, .len = end - begin},
+                              .mode = UFFDIO_WRITEPROTECT_MODE_WP};
+  return ioctl(tracker, UFFDIO_REGISTER, &reg) == 0 && ioctl(tracker, UFFDIO_WRITEPROTECT, &protect) == 0;
+}
+
+// The runs of pages in [from, end) written since they were protected at the capture, at most kWrittenRuns of
+// them; `next` is where the scan stopped (end when it saw everything).
+std::size_t WrittenPages(int pagemap, std::uintptr_t from, std::uintptr_t end, WrittenRun* runs,
+                         std::uintptr_t* next) {
+  PmScanArg scan{.size = sizeof(PmScanArg),
+                 .flags = 0,
+                 .start = from,
+                 .end = end,
+                 .walkEnd = 0,
+                 .vec = reinterpret_cast<std::uintptr_t>(runs),
+                 .vecLength = kWrittenRuns,
+                 .maxPages = 0,
+                 .categoryInverted = 0,
+                 .categoryMask = kPageIsWritten,
+                 .categoryAnyofMask = 0,
+                 .returnMask = kPageIsWritten};
+  const long found = ioctl(pagemap, kPagemapScan, &scan);
+  if (found < 0) {
+    Fail("cannot scan the pages written");
+  }
+  *next = found == 0 ? end : static_cast<std::uintptr_t>(scan.walkEnd);
+  return static_cast<std::size_t>(found);
 }
 
 }  // namespace
@@ -151,9 +229,17 @@ MemoryCheckpoint::~MemoryCheckpoint() {
 }
 
 void MemoryCheckpoint::Release() {
+  if (tracker_ >= 0) {
+    close(tracker_);  // ends the write tracking of every region registered with it
+  }
+  if (pagemap_ >= 0) {
+    close(pagemap_);
+  }
   if (storage_ != nullptr) {
     munmap(storage_, storageBytes_);
   }
+  tracker_ = -1;
+  pagemap_ = -1;
   storage_ = nullptr;
   storageBytes_ = 0;
   regionCount_ = 0;
@@ -173,33 +259,44 @@ void MemoryCheckpoint::Capture() {
   std::fflush(stdout);
   // The table is filled on the stack, before anything below allocates: the heap's extent is then
   // the one copied.
-  static_assert(sizeof(Region) == 2 * sizeof(std::uintptr_t));
-  std::array<std::uintptr_t[2], kMaxRegions> found;
+  std::array<Found, kMaxRegions> found;
   const std::uintptr_t kept = reinterpret_cast<std::uintptr_t>(kept_);
   const std::size_t count = WritableRegions(found, kept, kept + keptBytes_);
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    bytes += found[i][1] - found[i][0];
+    bytes += found[i].end - found[i].begin;
   }
-  const std::size_t tableBytes = count * sizeof(Region);
+  const std::size_t tableBytes = count * sizeof(Region) + kWrittenRuns * sizeof(WrittenRun);
   const std::size_t storageBytes = tableBytes + bytes;
   void* storage = MapAnonymous(storageBytes);
   if (storage == nullptr) {
     Fail("cannot map " + std::to_string(storageBytes) + " bytes for the copy");
   }
+  const int tracker = OpenWriteTracker();
+  const int pagemap = tracker >= 0 ? open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC) : -1;
   // The members first: the copy below holds them as they will stand, so a rewind leaves them so.
   storage_ = storage;
   storageBytes_ = storageBytes;
   regionCount_ = count;
   bytes_ = bytes;
+  tracker_ = tracker;
+  pagemap_ = pagemap;
   programBreak_ = sbrk(0);
   auto* table = static_cast<Region*>(storage);
   auto* copy = static_cast<unsigned char*>(storage) + tableBytes;
+  // The anonymous regions are write-protected before they are copied: a write marks its page (the
+  // kernel lifts the protection itself), so a page not marked still holds what the copy holds, and a
+  // rewind copies back only the pages marked. A page stays marked once written: the pages a use
+  // writes are nearly the same from one use to the next, and copying one back costs less than the
+  // fault that would mark it again. The regions backed by files are copied back whole.
   for (std::size_t i = 0; i < count; ++i) {
-    table[i] = {found[i][0], found[i][1]};
-    const std::size_t size = found[i][1] - found[i][0];
-    std::memcpy(copy, reinterpret_cast<const void*>(found[i][0]), size);
-    copy += size;
+    const bool isTracked =
+        pagemap >= 0 && found[i].isAnonymous && Track(tracker, found[i].begin, found[i].end);
+    table[i] = {found[i].begin, found[i].end, copy, isTracked};
+    copy += found[i].end - found[i].begin;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(table[i].copy, reinterpret_cast<const void*>(table[i].begin), table[i].end - table[i].begin);
   }
 }
 
@@ -216,12 +313,28 @@ void MemoryCheckpoint::Rewind() {
   // Read into locals first: the members themselves may lie in a region written back below.
   const Region* const table = static_cast<const Region*>(storage_);
   const std::size_t count = regionCount_;
-  const unsigned char* copy = static_cast<const unsigned char*>(storage_) + count * sizeof(Region);
+  const int pagemap = pagemap_;
+  auto* const runs =
+      reinterpret_cast<WrittenRun*>(static_cast<unsigned char*>(storage_) + count * sizeof(Region));
+  std::size_t written = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t size = table[i].end - table[i].begin;
-    std::memcpy(reinterpret_cast<void*>(table[i].begin), copy, size);
-    copy += size;
+    const Region& region = table[i];
+    if (!region.isTracked) {
+      std::memcpy(reinterpret_cast<void*>(region.begin), region.copy, region.end - region.begin);
+      written += region.end - region.begin;
+      continue;
+    }
+    for (std::uintptr_t from = region.begin; from < region.end;) {
+      const std::size_t found = WrittenPages(pagemap, from, region.end, runs, &from);
+      for (std::size_t k = 0; k < found; ++k) {
+        const std::uintptr_t begin = runs[k].start;
+        const std::size_t size = runs[k].end - runs[k].start;
+        std::memcpy(reinterpret_cast<void*>(begin), region.copy + (begin - region.begin), size);
+        written += size;
+      }
+    }
   }
+  lastRewindBytes_ = written;
 }
 
 }  // namespace ink::solver

@@ -5,6 +5,15 @@
 
 namespace ink::solver {
 
+// A run of written pages, as the kernel's pagemap scan reports it.
+struct WrittenRun {
+  std::uint64_t start;
+  std::uint64_t end;
+  std::uint64_t categories;
+};
+// How many runs one scan reports at most (the storage holds room for them).
+constexpr std::size_t kWrittenRuns = 256;
+
 // A copy of the process's private writable memory (every library's and the program's data, the
 // used part of the heap, the anonymous maps), taken at one moment and written back by Rewind(): the
 // process's memory then stands exactly as it stood at the capture, as a fork parked at that moment
@@ -46,13 +55,17 @@ class MemoryCheckpoint {
   bool IsCaptured() const { return storage_ != nullptr; }
   // Writes the copy back. Throws std::runtime_error when the program break moved since the capture.
   void Rewind();
-  // Bytes each rewind writes back.
+  // Bytes of the copy, and the bytes the last rewind wrote back: where the kernel tracks writes,
+  // the pages written since the capture, else all of them.
   std::size_t Bytes() const { return bytes_; }
+  std::size_t LastRewindBytes() const { return lastRewindBytes_; }
 
  private:
   struct Region {
     std::uintptr_t begin;
     std::uintptr_t end;
+    unsigned char* copy;  // in the storage
+    bool isTracked;       // write-protected: only its written pages are copied back
   };
   void Release();
 
@@ -63,7 +76,10 @@ class MemoryCheckpoint {
   std::size_t storageBytes_ = 0;
   std::size_t regionCount_ = 0;
   std::size_t bytes_ = 0;
+  std::size_t lastRewindBytes_ = 0;
   void* programBreak_ = nullptr;
+  int tracker_ = -1;  // the userfaultfd the tracked regions are registered with (kept open: closing ends it)
+  int pagemap_ = -1;  // /proc/self/pagemap, scanned for the written pages
 };
 
 }  // namespace ink::solver
