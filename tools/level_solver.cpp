@@ -95,13 +95,15 @@ struct Report {
   double seconds = 0;
 };
 
-// Runs `jobs` copies of this program as workers (`--worker K/J`), each playing its share of the
-// grid, and joins their outcomes in grid order. The workers are started directly, with no shell.
-Played PlayInWorkers(const Options& options, const std::string& level, const Grid& grid) {
-  struct Worker {
-    pid_t pid = 0;
-    int output = -1;
-  };
+struct Worker {
+  pid_t pid = 0;
+  int output = -1;  // the read end of the pipe its stdout writes to
+};
+
+// Starts `jobs` copies of this program as workers (`--worker K/J`), each playing its share of the
+// grid. They are started directly, with no shell, before the caller reads the level itself: each
+// sets up its own copy of the level meanwhile.
+std::vector<Worker> StartWorkers(const Options& options, const std::string& level) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string screen =
       std::to_string(options.screen.width) + "x" + std::to_string(options.screen.height);
@@ -148,6 +150,12 @@ Played PlayInWorkers(const Options& options, const std::string& level, const Gri
     worker.output = pipeEnds[0];
     workers.push_back(worker);
   }
+  return workers;
+}
+
+// Waits for the workers and joins their outcomes in grid order.
+Played JoinWorkers(const Options& options, const std::string& level, const Grid& grid,
+                   const std::vector<Worker>& workers) {
   // A worker writes "TRIED\n" and then one outcome per shot of its share. Each is read to its end in
   // turn: the others wait on their full pipes meanwhile, which costs nothing as they finish at about
   // the same time.
@@ -193,6 +201,7 @@ Played PlayInWorkers(const Options& options, const std::string& level, const Gri
 
 Report Solve(const Options& options, const std::string& level) {
   const auto start = std::chrono::steady_clock::now();
+  const std::vector<Worker> workers = options.jobs > 1 ? StartWorkers(options, level) : std::vector<Worker>{};
   LevelPlayer player(options.dataDir, level, options.screen);
   Report report;
   report.partsInTheWalls = player.PartsInTheWalls();
@@ -201,8 +210,8 @@ Report Solve(const Options& options, const std::string& level) {
                  part.c_str(), options.screen.width, options.screen.height);
   }
   const Grid grid(player.SpawnArea(), options.step, options.angleStep);
-  const Played played =
-      options.jobs > 1 ? PlayInWorkers(options, level, grid) : PlayShare(player, grid, 0, 1, options.isFresh);
+  const Played played = options.jobs > 1 ? JoinWorkers(options, level, grid, workers)
+                                         : PlayShare(player, grid, 0, 1, options.isFresh);
   report.searched = grid.Size();
   report.tried = played.tried;
   const long n = static_cast<long>(grid.aims.size());
