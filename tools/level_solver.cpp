@@ -14,7 +14,13 @@
 // screen too. A level whose obstacles (over their whole path or turn), stars, goal or spawn area
 // reach into the walls of that screen is an error.
 //
-// Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
+// Every shot is a player's first shot after the level opens. The search plays each on the level
+// rewound to its first press moment (solver/level_search.hpp: the process's memory copied there and
+// written back before each shot), which gives the same outcome as a session built for the shot;
+// --fresh builds that session for every shot instead (slower; the reference the tests compare with).
+// --shot always plays fresh sessions.
+//
+// Positions are a grid over the spawn area, 0.15 units inside its edges, `--step` apart (default 0.2);
 // aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
 // the aims snapping would turn into a multiple of 45. A winning shot is robust when it still wins
 // with the aim 0.5 degrees off either way and the position 0.05 units off along x or y either way,
