@@ -3,7 +3,7 @@
 // reports which of them win, how robust the winners are, and the hint to give.
 //
 //   level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] [--angle-step DEGREES]
-//                [--jobs J] [--write-hints]
+//                [--jobs J] [--fresh] [--write-hints]
 //   level_solver [--data DIR] --curve         prints the stored figures of every level, by chapter
 //   level_solver [--data DIR] [--level N] [--screen WxH] --shot X Y DEGREES...  plays shots in turn,
 //                printing tracks
@@ -14,7 +14,13 @@
 // screen too. A level whose obstacles (over their whole path or turn), stars, goal or spawn area
 // reach into the walls of that screen is an error.
 //
-// Positions are a grid over the spawn area, kMargin inside its edges, `--step` apart (default 0.2);
+// Every shot is a player's first shot after the level opens. The search plays each on the level
+// rewound to its first press moment (solver/level_search.hpp: the process's memory copied there and
+// written back before each shot), which gives the same outcome as a session built for the shot;
+// --fresh builds that session for every shot instead (slower; the reference the tests compare with).
+// --shot always plays fresh sessions.
+//
+// Positions are a grid over the spawn area, 0.15 units inside its edges, `--step` apart (default 0.2);
 // aims are the eight multiples of 45 degrees and a sweep `--angle-step` apart (default 0.5) that skips
 // the aims snapping would turn into a multiple of 45. A winning shot is robust when it still wins
 // with the aim 0.5 degrees off either way and the position 0.05 units off along x or y either way,
@@ -45,204 +51,28 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/game_session.hpp"
-#include "level/obstacle_manager.hpp"
-#include "level/set_up_background_and_wall.hpp"
-#include "platform/audio/clip_library.hpp"
-#include "platform/input/input.hpp"
-#include "platform/physics/collider.hpp"
-#include "platform/physics/rigidbody.hpp"
-#include "platform/render/camera.hpp"
-#include "platform/render/sprite_renderer.hpp"
-#include "play/goal.hpp"
-#include "play/player_handler.hpp"
+#include "solver/level_search.hpp"
+#include "solver/memory_checkpoint.hpp"
 
 namespace {
 
-constexpr float kMargin = 0.15f;       // world units kept clear of the spawn area's edges
-constexpr double kFirstPressAt = 1.1;  // seconds after the level starts; presses count from 1 s
-constexpr double kShotLimit = 12;      // seconds of flight before a shot counts as lost
-constexpr float kAimLength = 1;        // world units dragged from the press point
-// Degrees beyond a snap window's edges that the sweep also leaves out: an aim is kept rounded to a
-// thousandth of a degree, and the game measures it again from a drag turned into screen pixels and
-// back, so an aim this close to a window could still snap.
-constexpr float kSnapEdgeMargin = 1e-3f;
-constexpr float kRobustDegrees = 0.5f;  // the aim error a robust shot survives
-constexpr float kRobustOffset = 0.05f;  // the position error (x and y) a robust shot survives
-constexpr double kTrackSeconds = 0.25;  // between two positions of a tracked shot
-constexpr ink::ScreenSize kNarrowestScreen{1000, 2320};
+using ink::solver::Grid;
+using ink::solver::kLost;
+using ink::solver::kNarrowestScreen;
+using ink::solver::kRobust;
+using ink::solver::LevelPlayer;
+using ink::solver::Played;
+using ink::solver::Shot;
 
-struct Shot {
-  ink::Vec2 position;  // world units
-  float degrees;       // counter-clockwise from +x
-  double delay = 0;    // seconds after kFirstPressAt that the press comes
-};
-
-// Plays shots on one level, each in a fresh session, as a player's first shot after the level opens:
-// a session used for many attempts gave slightly different results for the same shot than a fresh
-// one (the physics world's history), and spinning and moving obstacles carry on between attempts.
-class LevelPlayer {
- public:
-  LevelPlayer(std::filesystem::path dataDir, std::string level, ink::ScreenSize screen)
-      : options_{.dataDir = std::move(dataDir),
-                 .screen = screen,
-                 .firstScene = std::move(level),
-                 .hasSoundOutput = false} {
-    // Made once: every fresh session shares them (the sessions run one after the other).
-    options_.clips =
-        std::make_shared<const ink::ClipLibrary>(ink::ClipLibrary::Load(options_.dataDir / "sounds"));
-    options_.data = std::make_shared<ink::SessionData>(options_.dataDir);
-    Open();
-    for (const ink::ObstacleManager* obstacle : Obstacles()) {
-      hasMotion_ = hasMotion_ || obstacle->spinningObject || obstacle->movingObject;
-    }
-    const ink::Rect area = Engine().FindPath("/SpawnArea")->Get<ink::SpriteRenderer>()->Bounds();
-    spawnArea_ = {area.min + ink::Vec2{kMargin, kMargin}, area.max - ink::Vec2{kMargin, kMargin}};
-    // The field inside the walls where they come to rest: each wall's box moved to its resting place.
-    const auto& walls = *Engine().FindPath("/Walls")->Get<ink::SetUpBackgroundAndWall>();
-    const auto resting = [&](const ink::ObjectRef& wall, const ink::Vec3& place) {
-      const ink::Rect box = wall->Get<ink::Collider2D>()->Bounds();
-      const ink::Vec2 shift{place.x - wall->Position().x, place.y - wall->Position().y};
-      return ink::Rect{box.min + shift, box.max + shift};
-    };
-    field_ = {
-        {resting(walls.leftWall, walls.leftPos).max.x, resting(walls.bottomWall, walls.bottomPos).max.y},
-        {resting(walls.rightWall, walls.rightPos).min.x, resting(walls.topWall, walls.topPos).min.y}};
-    const float ballRadius = Engine().FindPath("/Player")->Get<ink::Collider2D>()->Bounds().Size().x / 2;
-    ballField_ = {field_.min + ink::Vec2{ballRadius, ballRadius},
-                  field_.max - ink::Vec2{ballRadius, ballRadius}};
-  }
-
-  const ink::Rect& SpawnArea() const { return spawnArea_; }
-  // Some obstacle spins or moves: when a shot is released matters.
-  bool HasMotion() const { return hasMotion_; }
-
-  // The parts of the level that reach into a wall once the walls have slid into place: obstacles
-  // wherever their path or turn takes them, stars, the goal and the spawn area.
-  std::vector<std::string> PartsInTheWalls() {
-    const auto inside = [&](const ink::Rect& r) {
-      return r.min.x >= field_.min.x && r.min.y >= field_.min.y && r.max.x <= field_.max.x &&
-             r.max.y <= field_.max.y;
-    };
-    std::vector<std::string> parts;
-    const auto check = [&](const char* path) {
-      const ink::SceneObject* object = Engine().FindPath(path);
-      if (object != nullptr && !inside(object->Get<ink::SpriteRenderer>()->Bounds())) {
-        parts.emplace_back(path);
-      }
-    };
-    check("/Goal");
-    check("/SpawnArea");
-    if (ink::SceneObject* stars = Engine().FindPath("/Stars")) {
-      for (std::size_t i = 0; i < stars->ChildCount(); ++i) {
-        if (!inside(stars->Child(i)->Get<ink::SpriteRenderer>()->Bounds())) {
-          parts.push_back("/Stars/" + stars->Child(i)->Name());
-        }
-      }
-    }
-    for (const ink::ObstacleManager* obstacle : Obstacles()) {
-      const ink::SceneObject& root = obstacle->Object();
-      const ink::SceneObject& body = *root.FindChild("Body");
-      // Where the obstacle starts: a moving one has already set off.
-      const ink::Vec3 start = obstacle->movingObject ? obstacle->startPos : root.Position();
-      const ink::Rect now = body.Get<ink::SpriteRenderer>()->Bounds();
-      const ink::Vec2 back{start.x - root.Position().x, start.y - root.Position().y};
-      ink::Rect reach{now.min + back, now.max + back};
-      if (obstacle->spinningObject) {
-        // Any turn: the circle through the drawn rectangle's corners about the obstacle's position.
-        const ink::Vec2 centre{start.x, start.y};
-        const ink::Vec3 scale = body.LossyScale();
-        const ink::Vec2 size = body.Get<ink::SpriteRenderer>()->size;
-        const float radius = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);
-        reach = {centre - ink::Vec2{radius, radius}, centre + ink::Vec2{radius, radius}};
-      }
-      if (obstacle->movingObject) {
-        const ink::Vec3 travel = obstacle->movePos - obstacle->startPos;
-        const ink::Rect far{reach.min + ink::Vec2{travel.x, travel.y},
-                            reach.max + ink::Vec2{travel.x, travel.y}};
-        reach = {{std::min(reach.min.x, far.min.x), std::min(reach.min.y, far.min.y)},
-                 {std::max(reach.max.x, far.max.x), std::max(reach.max.y, far.max.y)}};
-      }
-      if (!inside(reach)) {
-        parts.push_back("/Obstacles/" + root.Name());
-      }
-    }
-    return parts;
-  }
-
-  // Plays the shot; with `track`, prints the ball's position every kTrackSeconds of its flight.
-  bool Wins(const Shot& shot, bool track = false) {
-    Open();
-    for (const double pressAt = Engine().Time() + shot.delay; Engine().Time() < pressAt;) {
-      Frame();
-    }
-    ink::Input& input = Engine().Get<ink::Input>();
-    const ink::Camera& camera = *Engine().MainCamera();
-    const float radians = shot.degrees * ink::kPi / 180;
-    input.FeedPointerDown(camera.WorldToScreen(shot.position));
-    Frame();
-    input.FeedPointerMove(camera.WorldToScreen(
-        shot.position + ink::Vec2{kAimLength * std::cos(radians), kAimLength * std::sin(radians)}));
-    Frame();
-    input.FeedPointerUp();
-    Frame();
-    const ink::Goal& goal = *Engine().FindPath("/Goal")->Get<ink::Goal>();
-    ink::SceneObject& ball = *Engine().FindPath("/Player");
-    const ink::Rigidbody2D& body = *ball.Get<ink::Rigidbody2D>();
-    for (double t = 0; t < kShotLimit; t += session_->FrameSeconds()) {
-      Frame();
-      if (track && std::fmod(t, kTrackSeconds) < session_->FrameSeconds()) {
-        std::printf("  %5.2f s  %6.2f %6.2f\n", t, ball.Position().x, ball.Position().y);
-      }
-      if (goal.winPhase != ink::Goal::WinPhase::None) {
-        return true;
-      }
-      // Out of the field: the walls are still sliding in at the first press, and the same shot fired
-      // later would meet them.
-      if (!ball.IsActiveInHierarchy() || body.Velocity() == ink::Vec2{0, 0} ||
-          !ballField_.Contains({ball.Position().x, ball.Position().y})) {
-        return false;
-      }
-    }
-    return false;
-  }
-
- private:
-  ink::Engine& Engine() { return session_->GetEngine(); }
-  void Frame() { session_->Frame(); }
-  void Open() {
-    session_.reset();
-    session_ = std::make_unique<ink::GameSession>(options_);
-    while (Engine().Time() < kFirstPressAt) {
-      Frame();
-    }
-  }
-  std::vector<const ink::ObstacleManager*> Obstacles() {
-    std::vector<const ink::ObstacleManager*> found;
-    if (ink::SceneObject* obstacles = Engine().FindPath("/Obstacles")) {
-      for (std::size_t i = 0; i < obstacles->ChildCount(); ++i) {
-        if (const auto* manager = obstacles->Child(i)->Get<ink::ObstacleManager>()) {
-          found.push_back(manager);
-        }
-      }
-    }
-    return found;
-  }
-
-  ink::SessionOptions options_;
-  std::unique_ptr<ink::GameSession> session_;
-  bool hasMotion_ = false;
-  ink::Rect spawnArea_{};
-  ink::Rect field_{};      // inside the walls at rest
-  ink::Rect ballField_{};  // where the ball's centre may go without touching them
-};
+// Bytes the heap grows by at a time (address space only until used): a shot must never move the
+// program break, or the session could not be rewound.
+constexpr std::size_t kHeapReserve = std::size_t{256} << 20;
 
 struct Options {
   std::filesystem::path dataDir = INK_SOURCE_DATA_DIR;
@@ -252,6 +82,7 @@ struct Options {
   float angleStep = 0.5f;
   bool isWritingHints = false;
   bool isPrintingCurve = false;                 // print the stored figures instead of solving
+  bool isFresh = false;                         // every shot in a new session, not a rewound one
   int jobs = 1;                                 // worker processes sharing the search
   std::optional<std::pair<long, long>> worker;  // this process plays share K of J for its parent
   std::vector<Shot> shots;  // play only these, tracked, one after the other as a player would
@@ -268,130 +99,36 @@ struct Report {
   double seconds = 0;
 };
 
-// The aims of the search, in order: the multiples of 45, then the sweep outside the snap windows.
-std::vector<float> Aims(float step) {
-  std::vector<float> aims;
-  for (int k = -3; k <= 4; ++k) {
-    aims.push_back(45.0f * k);
-  }
-  const auto maySnap = [](float aim) {
-    return std::any_of(ink::AimSnapWindow::kAll.begin(), ink::AimSnapWindow::kAll.end(),
-                       [&](const ink::AimSnapWindow& window) {
-                         return aim >= window.low - kSnapEdgeMargin && aim <= window.high + kSnapEdgeMargin;
-                       });
-  };
-  for (float a = -180 + step; a < 180 + 1e-3f; a += step) {
-    if (!maySnap(a)) {
-      aims.push_back(std::round(a * 1000) / 1000);
-    }
-  }
-  return aims;
-}
-
-// The search: positions over the spawn area, each with every aim. Shot k is position k / aims, aim
-// k % aims; positions run row by row from the bottom left.
-struct Grid {
-  Grid(const ink::Rect& area, float step, float angleStep)
-      : area(area),
-        step(step),
-        columns(std::max(1, static_cast<int>(std::floor(area.Size().x / step)) + 1)),
-        rows(std::max(1, static_cast<int>(std::floor(area.Size().y / step)) + 1)),
-        aims(Aims(angleStep)) {}
-
-  long Size() const { return static_cast<long>(columns) * rows * static_cast<long>(aims.size()); }
-  // Centred in the area, rounded to the hundredth a level file keeps.
-  ink::Vec2 At(int column, int row) const {
-    const float x = area.Center().x + (column - (columns - 1) * 0.5f) * step;
-    const float y = area.Center().y + (row - (rows - 1) * 0.5f) * step;
-    return {std::round(x * 100) / 100, std::round(y * 100) / 100};
-  }
-  Shot ShotAt(long k) const {
-    const long n = static_cast<long>(aims.size());
-    const long position = k / n;
-    return {At(static_cast<int>(position % columns), static_cast<int>(position / columns)),
-            aims[static_cast<std::size_t>(k % n)]};
-  }
-  long Index(int column, int row, long aim) const {
-    return (static_cast<long>(row) * columns + column) * static_cast<long>(aims.size()) + aim;
-  }
-
-  ink::Rect area;
-  float step;
-  int columns;
-  int rows;
-  std::vector<float> aims;
+struct Worker {
+  pid_t pid = 0;
+  int output = -1;  // the read end of the pipe its stdout writes to
 };
 
-// What became of a grid shot, one character each in a worker's output.
-constexpr char kLost = '0';
-constexpr char kWon = '1';
-constexpr char kRobust = '2';
-
-struct Played {
-  std::string outcomes;  // kLost, kWon or kRobust per shot played, in order
-  long tried = 0;        // shots played, the robustness checks included
-};
-
-// Plays the grid shots k = first, first + stride, ... and checks each winner's robustness: it must
-// still win with the aim kRobustDegrees off and the press kRobustOffset off along x or y, and on a
-// level with motion also when the press comes 0.1 or 0.2 s later.
-Played PlayShare(LevelPlayer& player, const Grid& grid, long first, long stride) {
-  Played played;
-  for (long k = first; k < grid.Size(); k += stride) {
-    const Shot shot = grid.ShotAt(k);
-    ++played.tried;
-    if (!player.Wins(shot)) {
-      played.outcomes += kLost;
-      continue;
-    }
-    std::vector<Shot> near{Shot{shot.position, shot.degrees - kRobustDegrees},
-                           Shot{shot.position, shot.degrees + kRobustDegrees},
-                           Shot{shot.position + ink::Vec2{-kRobustOffset, 0}, shot.degrees},
-                           Shot{shot.position + ink::Vec2{kRobustOffset, 0}, shot.degrees},
-                           Shot{shot.position + ink::Vec2{0, -kRobustOffset}, shot.degrees},
-                           Shot{shot.position + ink::Vec2{0, kRobustOffset}, shot.degrees}};
-    if (player.HasMotion()) {
-      near.push_back(Shot{shot.position, shot.degrees, 0.1});
-      near.push_back(Shot{shot.position, shot.degrees, 0.2});
-    }
-    bool isRobust = true;
-    for (const Shot& off : near) {
-      ++played.tried;
-      if (!player.Wins(off)) {
-        isRobust = false;
-        break;
-      }
-    }
-    played.outcomes += isRobust ? kRobust : kWon;
-  }
-  return played;
-}
-
-// Runs `jobs` copies of this program as workers (`--worker K/J`), each playing its share of the
-// grid, and joins their outcomes in grid order. The workers are started directly, with no shell.
-Played PlayInWorkers(const Options& options, const std::string& level, const Grid& grid) {
-  struct Worker {
-    pid_t pid = 0;
-    int output = -1;
-  };
+// Starts `jobs` copies of this program as workers (`--worker K/J`), each playing its share of the
+// grid. They are started directly, with no shell, before the caller reads the level itself: each
+// sets up its own copy of the level meanwhile.
+std::vector<Worker> StartWorkers(const Options& options, const std::string& level) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string screen =
       std::to_string(options.screen.width) + "x" + std::to_string(options.screen.height);
   std::vector<Worker> workers;
   for (int k = 0; k < options.jobs; ++k) {
-    const std::vector<std::string> args{self,
-                                        "--data",
-                                        options.dataDir.string(),
-                                        "--level",
-                                        level,
-                                        "--screen",
-                                        screen,
-                                        "--step",
-                                        std::to_string(options.step),
-                                        "--angle-step",
-                                        std::to_string(options.angleStep),
-                                        "--worker",
-                                        std::to_string(k) + "/" + std::to_string(options.jobs)};
+    std::vector<std::string> args{self,
+                                  "--data",
+                                  options.dataDir.string(),
+                                  "--level",
+                                  level,
+                                  "--screen",
+                                  screen,
+                                  "--step",
+                                  std::to_string(options.step),
+                                  "--angle-step",
+                                  std::to_string(options.angleStep),
+                                  "--worker",
+                                  std::to_string(k) + "/" + std::to_string(options.jobs)};
+    if (options.isFresh) {
+      args.emplace_back("--fresh");
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
@@ -417,6 +154,12 @@ Played PlayInWorkers(const Options& options, const std::string& level, const Gri
     worker.output = pipeEnds[0];
     workers.push_back(worker);
   }
+  return workers;
+}
+
+// Waits for the workers and joins their outcomes in grid order.
+Played JoinWorkers(const Options& options, const std::string& level, const Grid& grid,
+                   const std::vector<Worker>& workers) {
   // A worker writes "TRIED\n" and then one outcome per shot of its share. Each is read to its end in
   // turn: the others wait on their full pipes meanwhile, which costs nothing as they finish at about
   // the same time.
@@ -462,6 +205,7 @@ Played PlayInWorkers(const Options& options, const std::string& level, const Gri
 
 Report Solve(const Options& options, const std::string& level) {
   const auto start = std::chrono::steady_clock::now();
+  const std::vector<Worker> workers = options.jobs > 1 ? StartWorkers(options, level) : std::vector<Worker>{};
   LevelPlayer player(options.dataDir, level, options.screen);
   Report report;
   report.partsInTheWalls = player.PartsInTheWalls();
@@ -470,8 +214,8 @@ Report Solve(const Options& options, const std::string& level) {
                  part.c_str(), options.screen.width, options.screen.height);
   }
   const Grid grid(player.SpawnArea(), options.step, options.angleStep);
-  const Played played =
-      options.jobs > 1 ? PlayInWorkers(options, level, grid) : PlayShare(player, grid, 0, 1);
+  const Played played = options.jobs > 1 ? JoinWorkers(options, level, grid, workers)
+                                         : PlayShare(player, grid, 0, 1, options.isFresh);
   report.searched = grid.Size();
   report.tried = played.tried;
   const long n = static_cast<long>(grid.aims.size());
@@ -659,6 +403,9 @@ std::vector<int> Levels(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ink::solver::MemoryCheckpoint::IsAvailable()) {
+    ink::solver::MemoryCheckpoint::ReserveHeap(kHeapReserve);
+  }
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -686,6 +433,8 @@ int main(int argc, char** argv) {
       options.isWritingHints = true;
     } else if (arg == "--curve") {
       options.isPrintingCurve = true;
+    } else if (arg == "--fresh") {
+      options.isFresh = true;
     } else if (arg == "--jobs" && hasValue) {
       options.jobs = std::stoi(argv[++i]);
     } else if (arg == "--worker" && hasValue) {
@@ -697,9 +446,10 @@ int main(int argc, char** argv) {
       }
       options.worker = std::pair{k, j};
     } else {
-      std::fprintf(stderr,
-                   "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
-                   "[--angle-step DEGREES] [--jobs J] [--write-hints] [--shot X Y DEGREES] | --curve\n");
+      std::fprintf(
+          stderr,
+          "usage: level_solver [--data DIR] [--level N] [--screen WxH] [--step UNITS] "
+          "[--angle-step DEGREES] [--jobs J] [--fresh] [--write-hints] [--shot X Y DEGREES] | --curve\n");
       return 2;
     }
   }
@@ -716,7 +466,8 @@ int main(int argc, char** argv) {
     if (options.worker && options.level) {
       LevelPlayer player(options.dataDir, std::to_string(*options.level), options.screen);
       const Grid grid(player.SpawnArea(), options.step, options.angleStep);
-      const Played played = PlayShare(player, grid, options.worker->first, options.worker->second);
+      const Played played =
+          PlayShare(player, grid, options.worker->first, options.worker->second, options.isFresh);
       std::printf("%ld\n%s", played.tried, played.outcomes.c_str());
       return 0;
     }
