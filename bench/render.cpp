@@ -12,7 +12,7 @@
 //                            which under llvmpipe is its rasterisation on the CPU. K 0: the splats a
 //                            third each on walls, obstacles and floor; K 1: all on the walls (target:
 //                            a median of at most 0.5 ms at 2,000 and at 10,000 wall splats, at most
-//                            25 draw calls)
+//                            25 draw calls). N 0: the same frame without splats, for comparison
 //   BM_SteadyFrame/2000      heap allocations (new, malloc, calloc, realloc) and texture uploads in
 //                            a whole frame while aiming (the readout changing), submit included; the
 //                            GL driver's own allocations apart from the game's (target: 0 of the
@@ -107,6 +107,7 @@ void BM_FrameCpu(benchmark::State& state) {
   state.counters["target_draw_calls_max"] = kMaxDrawCalls;
 }
 BENCHMARK(BM_FrameCpu)
+    ->Args({0, 1})  // the same frame without splats: what the splats add is the difference
     ->Args({2000, 0})
     ->Args({2000, 1})
     ->Args({10000, 1})
