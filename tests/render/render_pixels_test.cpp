@@ -330,16 +330,17 @@ std::vector<std::string> PaintedWall() {
 // A run of many cached splats is drawn once into a texture and then as one quad; the picture is the
 // one drawn splat by splat (within the texture's rounding), masks included, after every change: the
 // texture is drawn again when the splats or the view change.
-TEST(RenderPixels, APileOfSplatsDrawsFromItsCoverageAsSplatBySplatAfterEveryChange) {
+void CheckPaintedWall(bool isGlesOnly) {
   const render_test::SceneFile scene(PaintedWall());
   HeadlessDriver driver(OnSceneFile(scene.Path()));
   ASSERT_TRUE(driver.Run("frames 1", "t").ok);
   Engine& engine = driver.GetEngine();
   std::string whyNot;
-  const auto view = MakeView(engine, whyNot);
+  const auto view = MakeView(engine, whyNot, isGlesOnly);
   if (view == nullptr) {
     GTEST_SKIP() << whyNot;
   }
+  EXPECT_EQ(view->IsGles(), isGlesOnly);
   SceneObject& paint = *engine.FindPath("/Paint");
   const auto splat = [&](std::size_t i) { return paint.Child(i)->Get<SpriteRenderer>(); };
   const struct {
@@ -379,7 +380,7 @@ TEST(RenderPixels, APileOfSplatsDrawsFromItsCoverageAsSplatBySplatAfterEveryChan
     c.change();
     ASSERT_TRUE(driver.Run("frames 1", "t").ok);
     // A fresh renderer draws splat by splat: its first build walks the scene.
-    const auto fresh = MakeView(engine, whyNot);
+    const auto fresh = MakeView(engine, whyNot, isGlesOnly);
     ASSERT_NE(fresh, nullptr) << whyNot;
     const Picture walked = Capture(*fresh, engine);
     EXPECT_EQ(fresh->Renderer().LastFrame().coverageDraws, 0);
@@ -397,6 +398,14 @@ TEST(RenderPixels, APileOfSplatsDrawsFromItsCoverageAsSplatBySplatAfterEveryChan
     EXPECT_EQ(steady.coverageRenders, 0);
     EXPECT_EQ(steady.batchUploads, 0);
   }
+}
+
+TEST(RenderPixels, APileOfSplatsDrawsFromItsCoverageAsSplatBySplatAfterEveryChange) {
+  CheckPaintedWall(false);
+}
+
+TEST(RenderPixels, APileOfSplatsDrawsTheSameFromItsCoverageOnOpenGlEs) {
+  CheckPaintedWall(true);
 }
 
 }  // namespace
