@@ -25,7 +25,10 @@ struct RenderStats {
 // The GPU side of drawing: the shader, the atlas texture and the streamed vertex and index buffers
 // (rings written at rising offsets, orphaned when full), the GPU's copies of the list's batches
 // (uploaded when a batch is new or its revision moved) and their coverage textures (below), all owned
-// here and released with it.
+// here and released with it. The atlas texture holds the atlas's rows in use (with room to spare) and
+// grows, keeping its texels, when the atlas fills further. Made and used with one GL context current
+// (GL 3.3 core or OpenGL ES 3.0: one shader source, compiled with the version line of the context's
+// kind, into one program for sprites and one for masks).
 //
 // Coverage textures. A command that draws many triangles of a batch under one stencil state (a cached
 // run of wall splats) is drawn once into a texture of its own, the size of the triangles' bounds in
@@ -34,10 +37,7 @@ struct RenderStats {
 // picture is that of the triangles drawn one after the other (to within the texture's 8-bit
 // rounding), while a frame's fill no longer grows with the splats piled up. The texture is drawn
 // again when the batch's revision, the command's range, the view or the viewport's size changes, and
-// deleted after a frame that does not use it. The texture holds the atlas's rows in use (with room to spare)
-// and grows, keeping its texels, when the atlas fills further. Made and used with one GL context current
-// (GL 3.3 core or OpenGL ES 3.0: one shader source, compiled with the version line of the context's kind,
-// into one program for sprites and one for masks).
+// deleted after a frame that does not use it.
 class GlRenderer {
  public:
   // Throws GlError when the shader does not build or the atlas is larger than the driver allows.
