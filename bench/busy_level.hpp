@@ -9,6 +9,7 @@
 //
 // Splats, as SplatKinds says: a third each on the walls (along them, with the wall mask's order), on
 // the obstacles (children of them, with the body mask's order) and on the floor; or all on the walls.
+// Wall and obstacle splats are kSplatSize across, as the ball's contacts make them.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,7 @@
 namespace ink::bench {
 
 enum class Play { Aiming, Flying };
+inline constexpr float kSplatSize = 0.4f;  // the ball's splatSize in the levels
 enum class SplatKinds { Mixed, Walls };
 
 // The objects in the scene, in the hierarchy or not: changes when a frame makes or removes any.
@@ -85,11 +87,16 @@ class BusyLevel {
     const SceneObject* ball = GetEngine().Find("Player");
     return ball != nullptr && ball->Get<Rigidbody2D>()->Velocity() != Vec2{0, 0};
   }
-  // Skips the benchmark with an error unless it holds what it says: the ball in flight (Flying), a
-  // GL view (when drawing). True when it holds.
+  // Skips the benchmark with an error unless it holds what it says: the ball in flight (Flying) and,
+  // when drawing, every splat added in the scene and in the list built last (at least a quad each).
+  // True when it holds.
   bool Holds(benchmark::State& state) {
     if (play_ == Play::Flying && !InFlight()) {
       state.SkipWithError("the ball is not in flight");
+      return false;
+    }
+    if (view_ != nullptr && (SplatsInScene() < inScene_ || QuadsDrawn() < splats_)) {
+      state.SkipWithError("the splats are not all in the scene and drawn");
       return false;
     }
     return true;
@@ -110,11 +117,21 @@ class BusyLevel {
       view_->Renderer().Build(engine, view_->Height());
     }
   }
-  // The GL part: the list built last, drawn offscreen.
-  void Submit() {
+  // The GL part: the list built last, drawn offscreen, in its two halves: handed to the driver, and
+  // the frame ended (flushed, the one before waited for).
+  void Send() {
     if (view_ != nullptr) {
-      view_->Submit();
+      view_->Send();
     }
+  }
+  void Finish() {
+    if (view_ != nullptr) {
+      view_->Finish();
+    }
+  }
+  void Submit() {
+    Send();
+    Finish();
   }
   void Frame() {
     Update();
@@ -129,6 +146,23 @@ class BusyLevel {
     support::BoxTheFieldIn(engine);
     support::Launch(*engine.Find("Player"), {0.1f, -2.6f},
                     {0.6f * support::kBallSpeed, 0.8f * support::kBallSpeed});
+  }
+
+  // The children of "ColorSplats" and of the obstacles: the splats and what the obstacles hold.
+  std::size_t SplatsInScene() const {
+    std::size_t count = colorSplats_ != nullptr ? colorSplats_->ChildCount() : 0;
+    for (const SceneObject* obstacle : obstacles_) {
+      count += obstacle->ChildCount();
+    }
+    return count;
+  }
+  // The quads the list built last draws (the masks' included).
+  std::size_t QuadsDrawn() const {
+    std::size_t indices = 0;
+    for (const DrawCommand& command : view_->Renderer().List().commands) {
+      indices += command.kind == DrawCommand::Kind::Triangles ? command.indexCount : 0;
+    }
+    return indices / 6;
   }
 
   void AddSplats(int count, SplatKinds kinds) {
@@ -153,6 +187,7 @@ class BusyLevel {
         const Vec3 p = isSide ? Vec3{at.x, random.Range(-h, h), 0} : Vec3{random.Range(-w, w), at.y, 0};
         splat = &Instantiate(engine, wall, p, 0, colorSplats);
         splat->SetTag("WallColorSplat");
+        splat->SetLocalScale({kSplatSize, kSplatSize, kSplatSize});
         if (const auto* mask = onWall.Get<SpriteMask>()) {
           order = mask->frontSortingOrder;
         }
@@ -165,7 +200,7 @@ class BusyLevel {
                              &obstacle);
         splat->SetTag("ColorSplat");
         const Vec3 scale = obstacle.LossyScale();
-        splat->SetLocalScale({0.4f / scale.x, 0.4f / scale.y, 1});
+        splat->SetLocalScale({kSplatSize / scale.x, kSplatSize / scale.y, 1});
         if (const auto* mask = obstacle.GetInChildren<SpriteMask>()) {
           order = mask->frontSortingOrder;
         }
@@ -177,6 +212,13 @@ class BusyLevel {
         sprite->sprite = "Splat" + std::to_string(i % 6);
       }
     }
+    // Counted from here on: the spawn above cleared what the level held.
+    colorSplats_ = colorSplats;
+    for (std::size_t i = 0; obstacles != nullptr && i < obstacles->ChildCount(); ++i) {
+      obstacles_.push_back(obstacles->Child(i));
+    }
+    inScene_ = SplatsInScene();
+    splats_ = static_cast<std::size_t>(count);
   }
 
   GameSession session_;
@@ -185,6 +227,10 @@ class BusyLevel {
   float aimDegrees_ = 0;
   std::unique_ptr<OffscreenView> view_;
   std::string glFailure_;
+  SceneObject* colorSplats_ = nullptr;
+  std::vector<SceneObject*> obstacles_;
+  std::size_t splats_ = 0;   // added
+  std::size_t inScene_ = 0;  // children of "ColorSplats" and the obstacles once they were added
 };
 
 }  // namespace ink::bench

@@ -3,11 +3,16 @@
 //
 //   BM_DrawCalls/2000        draw calls per frame while aiming, counted by the renderer's GL submit
 //                            (target: at most 25)
-//   BM_FrameCpu/N/K          a frame's CPU time with the ball in flight in every measured frame
-//                            (asserted): update, physics and building the draw list. Every frame is
-//                            submitted, between the measured intervals. K 0: the splats a third each
-//                            on walls, obstacles and floor; K 1: all on the walls (target: a median
-//                            of at most 0.5 ms at 2,000 and at 10,000 wall splats)
+//   BM_FrameCpu/N/K          a frame's CPU time with the ball in flight and every splat in the scene
+//                            and in the draw list in every measured frame (asserted): update,
+//                            physics, building the draw list and handing it to the driver (every GL
+//                            call of the frame: median_ms, the figure against the target; its parts
+//                            update_ms and send_ms). Apart from it, wait_ms: ending the frame as a
+//                            swap does (flush, and the wait for the frame before to be finished),
+//                            which under llvmpipe is its rasterisation on the CPU. K 0: the splats a
+//                            third each on walls, obstacles and floor; K 1: all on the walls (target:
+//                            a median of at most 0.5 ms at 2,000 and at 10,000 wall splats, at most
+//                            25 draw calls). N 0: the same frame without splats, for comparison
 //   BM_SteadyFrame/2000      heap allocations (new, malloc, calloc, realloc) and texture uploads in
 //                            a whole frame while aiming (the readout changing), submit included; the
 //                            GL driver's own allocations apart from the game's (target: 0 of the
@@ -61,26 +66,48 @@ void BM_FrameCpu(benchmark::State& state) {
     state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
     return;
   }
-  std::vector<double> seconds;
-  seconds.reserve(100000);
+  std::vector<double> frame, update, send, wait;
+  for (std::vector<double>* seconds : {&frame, &update, &send, &wait}) {
+    seconds->reserve(100000);
+  }
+  int drawCalls = 0;
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double>(end - start).count();
+  };
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     level.Update();
-    const auto end = std::chrono::steady_clock::now();
-    const double elapsed = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(elapsed);
-    seconds.push_back(elapsed);
-    level.Submit();  // outside the measured interval: the GL side is llvmpipe's, on the CPU
+    const auto updated = Clock::now();
+    level.Send();
+    const auto sent = Clock::now();
+    level.Finish();
+    const auto finished = Clock::now();
+    state.SetIterationTime(since(start, sent));
+    frame.push_back(since(start, sent));
+    update.push_back(since(start, updated));
+    send.push_back(since(updated, sent));
+    wait.push_back(since(sent, finished));
+    drawCalls = std::max(drawCalls, level.View()->Renderer().LastFrame().drawCalls);
     if (!level.Holds(state)) {
       return;
     }
   }
-  std::sort(seconds.begin(), seconds.end());
-  state.counters["median_ms"] = seconds.empty() ? 0 : seconds[seconds.size() / 2] * 1000;
-  state.counters["p95_ms"] = seconds.empty() ? 0 : seconds[seconds.size() * 95 / 100] * 1000;
+  const auto at = [](std::vector<double>& seconds, std::size_t percent) {
+    std::sort(seconds.begin(), seconds.end());
+    return seconds.empty() ? 0 : seconds[seconds.size() * percent / 100] * 1000;
+  };
+  state.counters["median_ms"] = at(frame, 50);
+  state.counters["p95_ms"] = at(frame, 95);
   state.counters["target_median_ms"] = kMaxFrameMs;
+  state.counters["update_ms"] = at(update, 50);
+  state.counters["send_ms"] = at(send, 50);
+  state.counters["wait_ms"] = at(wait, 50);
+  state.counters["draw_calls_max"] = drawCalls;
+  state.counters["target_draw_calls_max"] = kMaxDrawCalls;
 }
 BENCHMARK(BM_FrameCpu)
+    ->Args({0, 1})  // the same frame without splats: what the splats add is the difference
     ->Args({2000, 0})
     ->Args({2000, 1})
     ->Args({10000, 1})

@@ -27,9 +27,17 @@ void OffscreenView::Draw(Engine& engine) {
 }
 
 void OffscreenView::Submit() {
+  Send();
+  Finish();
+}
+
+void OffscreenView::Send() {
   context_.MakeCurrent();
   target_.Bind();
   renderer_.Submit(PixelRect{0, 0, target_.Width(), target_.Height()}, target_.Width(), target_.Height());
+}
+
+void OffscreenView::Finish() {
   target_.EndFrame();
 }
 

@@ -30,8 +30,12 @@ class OffscreenView {
   // (at most one frame in flight).
   void Draw(Engine& engine);
   // Draws the list built last (Renderer().Build) into the framebuffer and ends the frame: the GL
-  // half of Draw.
+  // half of Draw, Send then Finish.
   void Submit();
+  // Hands the list built last to the driver: every GL call of the frame, the frame not ended.
+  void Send();
+  // Ends the frame Send began, as a swap would: flushed, and the frame before it waited for.
+  void Finish();
   // Draws, then reads the picture back: RGBA, top row first, Width() x Height().
   void Capture(Engine& engine, std::vector<std::uint8_t>& rgba);
   // Draws and writes a PNG; false when the file cannot be written.

@@ -340,8 +340,44 @@ TEST(DrawList, ASteadySceneBuildsWithoutAllocatingOrUploading) {
   EXPECT_TRUE(renderer.atlas.PendingUploads().empty());
 }
 
-// Whether two lists draw the same, vertex for vertex.
-bool SameList(const DrawList& p, const DrawList& q) {
+// The list with its batches' triangles copied in where its commands draw them, from its own buffers
+// alone, and the commands that then follow one another with one stencil state merged: the list as it
+// would be built without caches.
+DrawList Flattened(const DrawList& list) {
+  DrawList flat;
+  for (const DrawCommand& c : list.commands) {
+    const auto first = static_cast<std::uint32_t>(flat.indices.size());
+    if (c.kind == DrawCommand::Kind::ClearStencil) {
+      flat.commands.push_back({c.kind, c.stencil, c.stencilValue, first, 0});
+      continue;
+    }
+    const bool isOwn = c.batch == 0;
+    const std::vector<DrawVertex>& vertices = isOwn ? list.vertices : *list.batches[c.batch - 1].vertices;
+    const std::vector<std::uint32_t>& indices = isOwn ? list.indices : *list.batches[c.batch - 1].indices;
+    const auto from = indices.begin() + c.firstIndex, to = from + c.indexCount;
+    if (from == to) {
+      continue;
+    }
+    const std::uint32_t low = *std::min_element(from, to), high = *std::max_element(from, to);
+    const auto shift = static_cast<std::uint32_t>(flat.vertices.size()) - low;
+    flat.vertices.insert(flat.vertices.end(), vertices.begin() + low, vertices.begin() + high + 1);
+    for (auto i = from; i != to; ++i) {
+      flat.indices.push_back(*i + shift);
+    }
+    DrawCommand* last = flat.commands.empty() ? nullptr : &flat.commands.back();
+    if (last != nullptr && last->kind == DrawCommand::Kind::Triangles && last->stencil == c.stencil &&
+        last->stencilValue == c.stencilValue) {
+      last->indexCount += c.indexCount;
+    } else {
+      flat.commands.push_back({c.kind, c.stencil, c.stencilValue, first, c.indexCount});
+    }
+  }
+  return flat;
+}
+
+// Whether two lists draw the same, vertex for vertex (batches included).
+bool SameList(const DrawList& drawn, const DrawList& walked) {
+  const DrawList p = Flattened(drawn), q = Flattened(walked);
   const auto sameVertex = [](const DrawVertex& a, const DrawVertex& b) {
     return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b &&
            a.a == b.a;
@@ -418,7 +454,11 @@ TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryCh
     const DrawList& walked = fresh.Build(engine);
     // Walked again where the subtree changed, cached at the next build, drawn from the cache after.
     for (int build = 0; build < 3; ++build) {
-      EXPECT_TRUE(SameList(cached.Build(engine), walked)) << "build " << build;
+      const DrawList& list = cached.Build(engine);
+      EXPECT_TRUE(SameList(list, walked)) << "build " << build;
+      if (build > 0) {
+        EXPECT_EQ(list.batches.size(), 1u) << "build " << build;
+      }
     }
   }
 }

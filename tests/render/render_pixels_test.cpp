@@ -2,9 +2,13 @@
 // tolerances rather than exact pictures. Every test skips when no GL context can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/text.hpp"
@@ -286,6 +290,122 @@ TEST(RenderPixels, AScreenshotThatCannotBeWrittenSaysWhere) {
     GTEST_SKIP() << result.message;
   }
   EXPECT_EQ(result.message, "pics.script:1: screenshot: cannot write /no/such/dir/a.png");
+}
+
+// The largest difference, in 0..255 steps of any colour channel, between two pictures of one size.
+int LargestDifference(const Picture& p, const Picture& q) {
+  int largest = 0;
+  for (std::size_t i = 0; i < p.rgba.size(); ++i) {
+    if (i % 4 != 3) {
+      largest = std::max(largest, std::abs(static_cast<int>(p.rgba[i]) - static_cast<int>(q.rgba[i])));
+    }
+  }
+  return largest;
+}
+
+// A wall (a dark box with a mask acting on order 13) and "Paint": 40 splats at order 13, visible
+// inside the mask, piled over one another along the wall and over its edges, as wall splats are.
+std::vector<std::string> PaintedWall() {
+  std::vector<std::string> objects{render_test::kCamera,
+                                   R"({"name": "Wall", "position": [-2, 0], "components": [
+          {"type": "SpriteRenderer", "sprite": "Box", "color": [0.16, 0.16, 0.2, 1], "size": [0.6, 8],
+           "sortingOrder": 12},
+          {"type": "SpriteMask", "sprite": "Box", "size": [0.6, 8], "isCustomRange": true,
+           "backSortingOrder": 12, "frontSortingOrder": 13}]})"};
+  std::string paint = R"({"name": "Paint", "children": [)";
+  for (int i = 0; i < 40; ++i) {
+    std::string splat = R"({"name": "S)";
+    splat.append(std::to_string(i)).append(R"(", "position": [)");
+    splat.append(std::to_string(-2.3 + 0.15 * (i % 5))).append(", ").append(std::to_string(-3.6 + 0.18 * i));
+    splat.append(R"(], "components": [{"type": "SpriteRenderer", "sprite": "Splat)");
+    splat.append(std::to_string(i % 6)).append(R"(", "color": [)");
+    splat.append(i % 2 == 0 ? "0, 1, 1" : "1, 0.5, 0").append(R"(, 0.7], "size": [1.2, 1.2], )");
+    splat.append(R"("sortingOrder": 13, "maskInteraction": "VisibleInside"}]})");
+    paint.append(i > 0 ? ", " : "").append(splat);
+  }
+  objects.push_back(paint.append("]}"));
+  return objects;
+}
+
+// A run of many cached splats is drawn once into a texture and then as one quad; the picture is the
+// one drawn splat by splat (within the texture's rounding), masks included, after every change: the
+// texture is drawn again when the splats or the view change.
+void CheckPaintedWall(bool isGlesOnly) {
+  const render_test::SceneFile scene(PaintedWall());
+  HeadlessDriver driver(OnSceneFile(scene.Path()));
+  ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+  Engine& engine = driver.GetEngine();
+  std::string whyNot;
+  const auto view = MakeView(engine, whyNot, isGlesOnly);
+  if (view == nullptr) {
+    GTEST_SKIP() << whyNot;
+  }
+  EXPECT_EQ(view->IsGles(), isGlesOnly);
+  SceneObject& paint = *engine.FindPath("/Paint");
+  const auto splat = [&](std::size_t i) { return paint.Child(i)->Get<SpriteRenderer>(); };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"a splat recoloured",
+       [&] {
+         splat(7)->color = {1, 0, 0.5f, 0.7f};
+       }},
+      {"every splat recoloured, as the colour shop does",
+       [&] {
+         for (std::size_t i = 0; i < paint.ChildCount(); ++i) {
+           splat(i)->color = {0.3f, 1, 0.2f, 1};
+         }
+       }},
+      {"a splat moved",
+       [&] {
+         paint.Child(3)->SetLocalPosition({-1.8f, 0.5f, 0});
+       }},
+      {"a splat added",
+       [&] {
+         auto& added = engine.CreateObject("Added", &paint).Add<SpriteRenderer>();
+         added.sprite = "Splat2";
+         added.size = {1.2f, 1.2f};
+         added.sortingOrder = 13;
+         added.maskInteraction = MaskInteraction::VisibleInside;
+       }},
+      {"the camera moved",
+       [&] {
+         engine.MainCamera()->Object().SetLocalPosition({0.4f, -0.3f, -10});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    // A fresh renderer draws splat by splat: its first build walks the scene.
+    const auto fresh = MakeView(engine, whyNot, isGlesOnly);
+    ASSERT_NE(fresh, nullptr) << whyNot;
+    const Picture walked = Capture(*fresh, engine);
+    EXPECT_EQ(fresh->Renderer().LastFrame().coverageDraws, 0);
+    // The splats draw inside the wall only.
+    EXPECT_FALSE(Near(walked.AtWorld(engine, {-2.1f, 0}), {0.16f, 0.16f, 0.2f, 1}, 0.02f));
+    EXPECT_TRUE(Near(walked.AtWorld(engine, {-1.45f, 0}), {0, 0, 0, 1}, 0.01f));
+    // Walked after a change of the subtree, cached from the next build, and steady after that.
+    for (int frame = 0; frame < 3; ++frame) {
+      const Picture drawn = Capture(*view, engine);
+      EXPECT_LE(LargestDifference(drawn, walked), 3) << "frame " << frame;
+    }
+    // Steady: the coverage drawn before serves, nothing is sent again.
+    const RenderStats& steady = view->Renderer().LastFrame();
+    EXPECT_EQ(steady.coverageDraws, 1);
+    EXPECT_EQ(steady.coverageRenders, 0);
+    EXPECT_EQ(steady.batchUploads, 0);
+  }
+}
+
+TEST(RenderPixels, APileOfSplatsDrawsFromItsCoverageAsSplatBySplatAfterEveryChange) {
+  CheckPaintedWall(false);
+}
+
+TEST(RenderPixels, APileOfSplatsDrawsTheSameFromItsCoverageOnOpenGlEs) {
+  CheckPaintedWall(true);
 }
 
 }  // namespace

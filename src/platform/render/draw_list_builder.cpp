@@ -87,6 +87,7 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   hasLoadedMasks_ = false;
   stencilValue_ = 0;  // the renderer clears the stencil to 0 before the list
   sceneIndex_ = 0;
+  spritesWalked_ = 0;
   const Camera* camera = engine.MainCamera();
   if (camera == nullptr) {
     out.clearColor = {0, 0, 0, 1};
@@ -116,6 +117,14 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   EmitWorld();
   // Caches of subtrees gone or no longer cached go.
   std::erase_if(caches_, [this](const auto& entry) { return entry.second->build != build_; });
+  // Room for every cache the next build can use (one made in this build at the latest), so that
+  // using one for the first time allocates nothing.
+  if (usedCaches_.capacity() < caches_.size()) {
+    usedCaches_.reserve(2 * caches_.size());
+  }
+  if (out.batches.capacity() < caches_.size()) {
+    out.batches.reserve(2 * caches_.size());
+  }
   for (const Item& item : overlay_) {
     Emit(item);
   }
@@ -164,6 +173,7 @@ void DrawListBuilder::CollectObject(Engine& engine, const SceneObject& object, c
     const std::type_info& type = typeid(c);
     Item item{.depth = z, .sceneIndex = sceneIndex_++, .source = component.get(), .toWorld = toWorld};
     if (const auto* sprite = As<SpriteRenderer>(*component, type)) {
+      ++spritesWalked_;
       if (making_ != nullptr) {
         making_->sprites.emplace_back(*sprite);  // an invisible one too: it may turn visible
       }
@@ -261,6 +271,7 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
   std::unique_ptr<Cache>& slot = caches_[&object];
   if (slot == nullptr) {
     slot = std::make_unique<Cache>();
+    slot->batchId = ++lastBatchId_;
   }
   Cache& cache = *slot;
   cache.build = build_;
@@ -279,14 +290,17 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
     cache.parentZScale = parentZScale;
     cache.isCacheable = false;
     cache.isTried = false;
-    return false;
+    const std::size_t firstItem = world_.size(), firstSprites = spritesWalked_;
+    CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
+    Reserve(cache, firstItem, spritesWalked_ - firstSprites);
+    return true;
   }
   if (!cache.isCacheable && cache.isTried) {
     return false;  // holds what cannot be cached
   }
   if (cache.isCacheable && std::all_of(cache.sprites.begin(), cache.sprites.end(),
                                        [](const SpriteFields& fields) { return fields.Match(); })) {
-    usedCaches_.push_back({&cache, sceneIndex_, 0});
+    UseCache(cache, sceneIndex_);
     sceneIndex_ += cache.sceneIndices;
     return true;
   }
@@ -319,17 +333,48 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
             [](const Item& p, const Item& q) { return Before(p, 0, q, 0); });
   cache.sceneIndices = sceneIndex_ - firstScene;
   MakeTriangles(cache);
-  usedCaches_.push_back({&cache, firstScene, 0});
+  UseCache(cache, firstScene);
   return true;
+}
+
+void DrawListBuilder::Reserve(Cache& cache, std::size_t firstItem, std::size_t sprites) {
+  // Half as much again as needed, so that a subtree that gains a child now and then grows rarely.
+  const auto reserve = [](auto& vector, std::size_t size) {
+    if (vector.capacity() < size) {
+      vector.reserve(size + size / 2);
+    }
+  };
+  const std::size_t items = world_.size() - firstItem;
+  std::size_t vertices = 0, indices = 0;
+  for (std::size_t i = firstItem; i < world_.size(); ++i) {
+    const Item& item = world_[i];
+    const bool isSliced = item.kind == ItemKind::Sprite &&
+                          static_cast<const SpriteRenderer&>(*item.source).drawMode == SpriteDrawMode::Sliced;
+    vertices += isSliced ? 36 : 4;  // nine quads, or one
+    indices += isSliced ? 54 : 6;
+  }
+  reserve(cache.sprites, sprites);
+  reserve(cache.items, items);
+  reserve(cache.firstIndex, items + 1);
+  reserve(cache.runStarts, items);
+  reserve(cache.triangles.vertices, vertices);
+  reserve(cache.triangles.indices, indices);
+  reserve(cache.triangles.commands, 1);
+}
+
+void DrawListBuilder::UseCache(const Cache& cache, std::uint32_t sceneBase) {
+  out_->batches.push_back(
+      {cache.batchId, cache.trianglesRevision, &cache.triangles.vertices, &cache.triangles.indices});
+  usedCaches_.push_back({&cache, sceneBase, static_cast<std::uint32_t>(out_->batches.size()), 0});
 }
 
 void DrawListBuilder::MakeTriangles(Cache& cache) {
   // Drawn into a list of the cache's own, by the same code as every other sprite.
   DrawList& triangles = cache.triangles;
+  ++cache.trianglesRevision;
   triangles.Clear();
   triangles.commands.push_back({});
   sink_.StartList(triangles, engine_->GetLog(), pixelsPerWorldUnit_);
-  cache.firstVertex.clear();
   cache.firstIndex.clear();
   cache.runStarts.clear();
   for (std::size_t i = 0; i < cache.items.size(); ++i) {
@@ -338,11 +383,9 @@ void DrawListBuilder::MakeTriangles(Cache& cache) {
         item.sortingOrder != cache.items[i - 1].sortingOrder) {
       cache.runStarts.push_back(static_cast<std::uint32_t>(i));
     }
-    cache.firstVertex.push_back(static_cast<std::uint32_t>(triangles.vertices.size()));
     cache.firstIndex.push_back(static_cast<std::uint32_t>(triangles.indices.size()));
     AddSprite(item);
   }
-  cache.firstVertex.push_back(static_cast<std::uint32_t>(triangles.vertices.size()));
   cache.firstIndex.push_back(static_cast<std::uint32_t>(triangles.indices.size()));
   sink_.StartList(*out_, engine_->GetLog(), pixelsPerWorldUnit_);
 }
@@ -409,15 +452,8 @@ void DrawListBuilder::EmitCached(const UsedCache& used, std::size_t from, std::s
       }
     }
     if (isShown) {
-      Begin(mode);
-      const std::uint32_t v0 = cache.firstVertex[at], v1 = cache.firstVertex[end];
       const std::uint32_t i0 = cache.firstIndex[at], i1 = cache.firstIndex[end];
-      const auto shift = static_cast<std::uint32_t>(out_->vertices.size()) - v0;
-      const std::vector<DrawVertex>& vertices = cache.triangles.vertices;
-      out_->vertices.insert(out_->vertices.end(), vertices.begin() + v0, vertices.begin() + v1);
-      for (std::uint32_t i = i0; i < i1; ++i) {
-        out_->indices.push_back(cache.triangles.indices[i] + shift);
-      }
+      Begin(mode, used.batch, i0);
       out_->commands.back().indexCount += i1 - i0;
     }
     at = end;
@@ -545,20 +581,24 @@ bool DrawListBuilder::LoadMasks(int sortingOrder) {
 }
 
 void DrawListBuilder::Begin(StencilMode mode) {
+  Begin(mode, 0, static_cast<std::uint32_t>(out_->indices.size()));
+}
+
+void DrawListBuilder::Begin(StencilMode mode, std::uint32_t batch, std::uint32_t firstIndex) {
   std::vector<DrawCommand>& commands = out_->commands;
   const std::uint8_t value = mode == StencilMode::Off ? 0 : stencilValue_;
   if (!commands.empty() && commands.back().kind == DrawCommand::Kind::Triangles) {
     DrawCommand& last = commands.back();
     if (last.indexCount == 0) {
-      last.stencil = mode;  // nothing drawn in it yet: reuse it
-      last.stencilValue = value;
+      last = {DrawCommand::Kind::Triangles, mode, value, firstIndex, 0, batch};  // empty yet: reused
+      return;
     }
-    if (last.stencil == mode && last.stencilValue == value) {
+    if (last.stencil == mode && last.stencilValue == value && last.batch == batch &&
+        last.firstIndex + last.indexCount == firstIndex) {
       return;
     }
   }
-  commands.push_back(
-      {DrawCommand::Kind::Triangles, mode, value, static_cast<std::uint32_t>(out_->indices.size()), 0});
+  commands.push_back({DrawCommand::Kind::Triangles, mode, value, firstIndex, 0, batch});
 }
 
 void DrawListBuilder::AddSprite(const Item& item) {

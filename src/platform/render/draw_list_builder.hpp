@@ -59,8 +59,12 @@ class SpriteMask;
 // again when the subtree's SceneObject::SubtreeRevision moves (a transform, a child, a component or an
 // active flag changed), when the transform it hangs from moves, or when a field of one of its sprites
 // changed (colour, art, size, order, mask interaction, draw mode): those are compared every build,
-// so setting a sprite's colour is seen like any other change. The list is the same as without the
-// cache, vertex for vertex. A subtree is cached once it has stayed as it is for one build.
+// so setting a sprite's colour is seen like any other change. A cache's triangles go into the list as
+// a DrawBatch, drawn where they are (the GPU keeps them until the cache is made again), not copied:
+// the list draws the same triangles in the same order as without the cache. A subtree is cached once
+// it has stayed as it is for one build; the build that walks it after a change already sizes the
+// cache's storage for it, so that a change (a splat painted) allocates in its own frame, not in the
+// steady frames that follow.
 class DrawListBuilder {
  public:
   // `drawers`: the components of other types to draw, one drawer per type (the bindings are copied;
@@ -127,17 +131,19 @@ class DrawListBuilder {
     bool isTried = false;            // walked to be cached at this revision
     std::uint32_t sceneIndices = 0;  // the scene indices the subtree takes
     std::vector<Item> items;
-    std::vector<std::uint32_t> firstVertex;  // per item, and one past the last
-    std::vector<std::uint32_t> firstIndex;   // per item, and one past the last
-    std::vector<std::uint32_t> runStarts;    // items starting a run of one mask interaction and order
+    std::vector<std::uint32_t> firstIndex;  // per item, and one past the last
+    std::vector<std::uint32_t> runStarts;   // items starting a run of one mask interaction and order
     std::vector<SpriteFields> sprites;
-    DrawList triangles;       // the sprites' vertices and indices; its commands are scratch
-    std::uint64_t build = 0;  // the last build that used it
+    DrawList triangles;  // the sprites' vertices and indices; its commands are scratch
+    std::uint64_t batchId = 0;
+    std::uint64_t trianglesRevision = 0;  // moves each time the triangles are made
+    std::uint64_t build = 0;              // the last build that used it
   };
   struct UsedCache {
     const Cache* cache = nullptr;
     std::uint32_t sceneBase = 0;
-    std::size_t next = 0;  // its first item not emitted yet
+    std::uint32_t batch = 0;  // 1 + its index in the list's batches
+    std::size_t next = 0;     // its first item not emitted yet
   };
 
   // Walks one object and its subtree (or takes it from its cache); `toWorld` is the parent's drawn
@@ -151,6 +157,11 @@ class DrawListBuilder {
   bool CollectCached(Engine& engine, const SceneObject& object, const Affine2& parentToWorld, float parentZ,
                      float parentZScale);
   void MakeTriangles(Cache& cache);
+  // Gives the cache's storage room for `sprites` sprites and the world items walked from `firstItem`
+  // on, with their triangles.
+  void Reserve(Cache& cache, std::size_t firstItem, std::size_t sprites);
+  // Uses a cache in this build: its batch joins the list.
+  void UseCache(const Cache& cache, std::uint32_t sceneBase);
   // Emits the world's items and the caches' in their one order.
   void EmitWorld();
   // Emits items [from, to) of a cache.
@@ -167,9 +178,10 @@ class DrawListBuilder {
   // Loads the masks acting on `sortingOrder` into the stencil unless it holds that set already.
   // False when no mask acts on it.
   bool LoadMasks(int sortingOrder);
-  // Switches the current command to `mode` (with the loaded set's value), starting a new one when
-  // either changes.
+  // Switches the current command to `mode` (with the loaded set's value), drawing from `batch` (0
+  // for the list's own buffers) at `firstIndex` on, starting a new one when any of them changes.
   void Begin(StencilMode mode);
+  void Begin(StencilMode mode, std::uint32_t batch, std::uint32_t firstIndex);
   // The world-to-world map an item is drawn through: its view's, or the identity.
   Affine2 ViewOf(const Item& item) const;
   void AddSprite(const Item& item);
@@ -187,7 +199,9 @@ class DrawListBuilder {
   std::vector<UsedCache> usedCaches_;  // this build's, in scene order
   Cache* making_ = nullptr;            // the cache whose subtree is being walked
   bool isCacheable_ = false;           // what was walked of it so far can be cached
+  std::size_t spritesWalked_ = 0;      // sprite renderers walked in this build, shown or not
   std::uint64_t build_ = 0;
+  std::uint64_t lastBatchId_ = 0;
   float pixelsPerWorldUnit_ = 1;
   std::vector<Item> overlay_;
   std::vector<Item>* worldOut_ = &world_;  // where Collect puts world items (viewItems_ for a view)

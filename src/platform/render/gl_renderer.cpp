@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/render/gl_context.hpp"
@@ -169,6 +171,9 @@ std::size_t GlRenderer::StreamRing::Write(unsigned target, const void* data, std
 }
 
 GlRenderer::~GlRenderer() {
+  ++frame_;  // nothing is in use any more
+  DeleteUnused();
+  glDeleteFramebuffers(1, &coverageFramebuffer_);
   glDeleteTextures(1, &texture_);
   glDeleteBuffers(1, &indexRing_.buffer);
   glDeleteBuffers(1, &vertexRing_.buffer);
@@ -255,11 +260,209 @@ void GlRenderer::SetStencilMode(StencilMode mode, std::uint8_t value) {
   glUseProgram(isMask ? masks_.id : sprites_.id);
 }
 
+GlRenderer::BatchBuffers& GlRenderer::BatchFor(const DrawBatch& batch) {
+  auto found = std::find_if(batches_.begin(), batches_.end(),
+                            [&](const BatchBuffers& buffers) { return buffers.id == batch.id; });
+  bool isStale = false;
+  if (found == batches_.end()) {
+    BatchBuffers& made = batches_.emplace_back();
+    made.id = batch.id;
+    glGenBuffers(1, &made.vertices);
+    glGenBuffers(1, &made.indices);
+    found = batches_.end() - 1;
+    isStale = true;
+  }
+  if (isStale || found->revision != batch.revision) {
+    // Bound to the vertex array in use: every draw from a batch binds its own buffers again.
+    glBindBuffer(GL_ARRAY_BUFFER, found->vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices->size() * sizeof(DrawVertex)),
+                 batch.vertices->data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(batch.indices->size() * sizeof(std::uint32_t)),
+                 batch.indices->data(), GL_STATIC_DRAW);
+    found->revision = batch.revision;
+    ++stats_.batchUploads;
+  }
+  found->frame = frame_;
+  return *found;
+}
+
+GlRenderer::Coverage& GlRenderer::CoverageFor(const DrawList& list, const DrawCommand& command, int width,
+                                              int height) {
+  const DrawBatch& batch = list.batches[command.batch - 1];
+  const float view[4] = {list.viewCentre.x, list.viewCentre.y, list.viewHalfSize.x, list.viewHalfSize.y};
+  const auto found = std::find_if(coverages_.begin(), coverages_.end(), [&](const Coverage& c) {
+    return c.batchId == batch.id && c.revision == batch.revision && c.firstIndex == command.firstIndex &&
+           c.indexCount == command.indexCount && std::equal(view, view + 4, c.view) &&
+           c.viewportWidth == width && c.viewportHeight == height;
+  });
+  if (found != coverages_.end()) {
+    found->frame = frame_;
+    return *found;
+  }
+  const BatchBuffers& buffers = BatchFor(batch);
+  // A coverage of an older revision of the batch never serves again: its place is taken.
+  auto stale = std::find_if(coverages_.begin(), coverages_.end(), [&](const Coverage& c) {
+    return c.batchId == batch.id && c.revision != batch.revision;
+  });
+  if (stale != coverages_.end()) {
+    glDeleteTextures(1, &stale->texture);
+    glDeleteBuffers(1, &stale->quad);
+    glDeleteBuffers(1, &stale->quadIndices);
+    *stale = {};
+  }
+  Coverage& made = stale != coverages_.end() ? *stale : coverages_.emplace_back();
+  made.batchId = batch.id;
+  made.revision = batch.revision;
+  made.firstIndex = command.firstIndex;
+  made.indexCount = command.indexCount;
+  std::copy(view, view + 4, made.view);
+  made.viewportWidth = width;
+  made.viewportHeight = height;
+  made.frame = frame_;
+
+  // The triangles' bounds in viewport pixels (rows from the bottom, as GL counts them), widened to
+  // whole pixels so that the texture's texels are the target's pixels.
+  float low[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  float high[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+  for (std::uint32_t i = command.firstIndex; i < command.firstIndex + command.indexCount; ++i) {
+    const DrawVertex& v = (*batch.vertices)[(*batch.indices)[i]];
+    low[0] = std::min(low[0], v.x);
+    low[1] = std::min(low[1], v.y);
+    high[0] = std::max(high[0], v.x);
+    high[1] = std::max(high[1], v.y);
+  }
+  const int size[2] = {width, height};
+  int first[2] = {}, last[2] = {};
+  float worldLow[2] = {}, worldHigh[2] = {};
+  for (int axis = 0; axis < 2; ++axis) {
+    const float pixelsPerUnit = 0.5f * static_cast<float>(size[axis]) / view[2 + axis];
+    const auto toPixel = [&](float world) {
+      return (world - view[axis]) * pixelsPerUnit + 0.5f * static_cast<float>(size[axis]);
+    };
+    const auto toWorld = [&](int pixel) {
+      return view[axis] + (static_cast<float>(pixel) - 0.5f * static_cast<float>(size[axis])) / pixelsPerUnit;
+    };
+    first[axis] = std::clamp(static_cast<int>(std::floor(toPixel(low[axis]))), 0, size[axis]);
+    last[axis] = std::clamp(static_cast<int>(std::ceil(toPixel(high[axis]))), 0, size[axis]);
+    worldLow[axis] = toWorld(first[axis]);
+    worldHigh[axis] = toWorld(last[axis]);
+  }
+  const int texelsWide = last[0] - first[0], texelsHigh = last[1] - first[1];
+  if (texelsWide <= 0 || texelsHigh <= 0) {
+    return made;  // nothing inside the viewport: nothing to draw
+  }
+
+  glGenTextures(1, &made.texture);
+  glBindTexture(GL_TEXTURE_2D, made.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texelsWide, texelsHigh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Texel for pixel: nearest, one level.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  if (coverageFramebuffer_ == 0) {
+    glGenFramebuffers(1, &coverageFramebuffer_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, coverageFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made.texture, 0);
+  glViewport(0, 0, texelsWide, texelsHigh);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  // The triangles as the frame would draw them, with the view narrowed to the texture's pixels.
+  glUseProgram(sprites_.id);
+  glUniform4f(sprites_.viewLocation, (worldLow[0] + worldHigh[0]) / 2, (worldLow[1] + worldHigh[1]) / 2,
+              2 / (worldHigh[0] - worldLow[0]), 2 / (worldHigh[1] - worldLow[1]));
+  glUniform1f(sprites_.vScaleLocation, AtlasVScale());
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+  PointAttributes(0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
+  glDrawElements(
+      GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.firstIndex) * sizeof(std::uint32_t)));
+
+  // The quad that draws the texture over the same pixels.
+  const DrawVertex quad[4] = {{worldLow[0], worldLow[1], 0, 0},
+                              {worldHigh[0], worldLow[1], 1, 0},
+                              {worldHigh[0], worldHigh[1], 1, 1},
+                              {worldLow[0], worldHigh[1], 0, 1}};
+  const std::uint32_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
+  glGenBuffers(1, &made.quad);
+  glGenBuffers(1, &made.quadIndices);
+  glBindBuffer(GL_ARRAY_BUFFER, made.quad);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made.quadIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIndices, quadIndices, GL_STATIC_DRAW);
+  ++stats_.coverageRenders;
+  return made;
+}
+
+void GlRenderer::DeleteUnused() {
+  for (BatchBuffers& buffers : batches_) {
+    if (buffers.frame != frame_) {
+      glDeleteBuffers(1, &buffers.vertices);
+      glDeleteBuffers(1, &buffers.indices);
+    }
+  }
+  std::erase_if(batches_, [this](const BatchBuffers& buffers) { return buffers.frame != frame_; });
+  for (Coverage& coverage : coverages_) {
+    if (coverage.frame != frame_) {
+      glDeleteTextures(1, &coverage.texture);
+      glDeleteBuffers(1, &coverage.quad);
+      glDeleteBuffers(1, &coverage.quadIndices);
+    }
+  }
+  std::erase_if(coverages_, [this](const Coverage& coverage) { return coverage.frame != frame_; });
+}
+
+float GlRenderer::AtlasVScale() const {
+  return textureHeight_ > 0 ? static_cast<float>(atlasSize_) / static_cast<float>(textureHeight_) : 1;
+}
+
 void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRect& viewport,
                         int drawableWidth, int drawableHeight) {
   stats_ = {};
   stats_.textureHeight = textureHeight_;
+  ++frame_;
   Upload(atlas);
+
+  glBindVertexArray(vertexArray_);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  // Room for the batches' copies and coverages as soon as the list has room for more batches (the
+  // frame a cache is first made): one used for the first time allocates nothing.
+  if (batches_.capacity() < list.batches.capacity()) {
+    batches_.reserve(list.batches.capacity());
+  }
+  if (coverages_.capacity() < kCoveragesPerBatch * list.batches.capacity()) {
+    coverages_.reserve(kCoveragesPerBatch * list.batches.capacity());
+  }
+  const bool hasViewport = viewport.width > 0 && viewport.height > 0;
+  if (hasViewport && !list.batches.empty()) {
+    // The batches the list draws are on the GPU and their coverage textures drawn, before the
+    // target's own drawing starts.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    for (const DrawCommand& command : list.commands) {
+      if (command.kind == DrawCommand::Kind::Triangles && command.batch != 0 && command.indexCount > 0) {
+        BatchFor(list.batches[command.batch - 1]);
+        if (command.indexCount >= kMinCoverageIndices) {
+          CoverageFor(list, command, viewport.width, viewport.height);
+        }
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  }
 
   // Bars outside the letterbox (when there are any), then the screen itself.
   glDisable(GL_SCISSOR_TEST);
@@ -267,11 +470,11 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
   glStencilMask(0xFF);
   glClearStencil(0);
   const bool hasBars = viewport != PixelRect{0, 0, drawableWidth, drawableHeight};
-  if (hasBars || viewport.width <= 0 || viewport.height <= 0) {
+  if (hasBars || !hasViewport) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (viewport.width <= 0 || viewport.height <= 0) {
+  if (!hasViewport) {
     return;
   }
   const GLint glY = drawableHeight - viewport.y - viewport.height;  // GL counts rows from the bottom
@@ -286,19 +489,12 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
     return;
   }
 
-  glBindVertexArray(vertexArray_);
-  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
   for (const Program& program : {sprites_, masks_}) {
     glUseProgram(program.id);
     glUniform4f(program.viewLocation, list.viewCentre.x, list.viewCentre.y, 1.0f / list.viewHalfSize.x,
                 1.0f / list.viewHalfSize.y);
-    glUniform1f(program.vScaleLocation,
-                textureHeight_ > 0 ? static_cast<float>(atlasSize_) / static_cast<float>(textureHeight_) : 1);
+    glUniform1f(program.vScaleLocation, AtlasVScale());
   }
 
   const std::size_t vertexOffset =
@@ -309,6 +505,10 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
   // no base vertex).
   PointAttributes(vertexOffset);
   stats_.vertices = list.vertices.size();
+  // What the attributes and the element buffer point at: the rings, a batch's buffers or a
+  // coverage's quad (which also has its texture bound in place of the atlas).
+  const void* bound = &vertexRing_;
+  bool isAtlasBound = true;
 
   StencilMode mode = StencilMode::Off;
   std::uint8_t value = 0;
@@ -326,13 +526,63 @@ void GlRenderer::Submit(TextureAtlas& atlas, const DrawList& list, const PixelRe
       value = command.stencilValue;
       SetStencilMode(mode, value);
     }
-    glDrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-        reinterpret_cast<const void*>(indexOffset + static_cast<std::uintptr_t>(command.firstIndex) *
-                                                        sizeof(std::uint32_t)));
+    const Coverage* coverage = nullptr;
+    std::uintptr_t firstByte = static_cast<std::uintptr_t>(command.firstIndex) * sizeof(std::uint32_t);
+    std::uint32_t indexCount = command.indexCount;
+    if (command.batch == 0) {
+      if (bound != &vertexRing_) {
+        glBindBuffer(GL_ARRAY_BUFFER, vertexRing_.buffer);
+        PointAttributes(vertexOffset);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing_.buffer);
+        bound = &vertexRing_;
+      }
+      firstByte += indexOffset;
+    } else if (command.indexCount >= kMinCoverageIndices) {
+      coverage = &CoverageFor(list, command, viewport.width, viewport.height);
+      if (coverage->texture == 0) {
+        continue;
+      }
+      if (bound != coverage) {
+        glBindBuffer(GL_ARRAY_BUFFER, coverage->quad);
+        PointAttributes(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, coverage->quadIndices);
+        glBindTexture(GL_TEXTURE_2D, coverage->texture);
+        if (isAtlasBound) {
+          glUniform1f(sprites_.vScaleLocation, 1);  // never a mask's: coverage is of drawn colour
+        }
+        bound = coverage;
+        isAtlasBound = false;
+      }
+      firstByte = 0;
+      indexCount = 6;
+      ++stats_.coverageDraws;
+    } else {
+      const BatchBuffers& buffers = BatchFor(list.batches[command.batch - 1]);
+      if (bound != &buffers) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+        PointAttributes(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
+        bound = &buffers;
+      }
+    }
+    if (coverage == nullptr && !isAtlasBound) {
+      glBindTexture(GL_TEXTURE_2D, texture_);
+      glUseProgram(sprites_.id);
+      glUniform1f(sprites_.vScaleLocation, AtlasVScale());
+      SetStencilMode(mode, value);  // back to the mode's own program
+      isAtlasBound = true;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(firstByte));
     ++stats_.drawCalls;
   }
   SetStencilMode(StencilMode::Off, 0);
+  if (!isAtlasBound) {
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glUseProgram(sprites_.id);
+    glUniform1f(sprites_.vScaleLocation, AtlasVScale());
+  }
+  DeleteUnused();
 }
 
 }  // namespace ink

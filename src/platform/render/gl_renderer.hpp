@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/render/draw_list.hpp"
 #include "platform/render/letterbox.hpp"
@@ -12,17 +14,30 @@ class TextureAtlas;
 // What the last Submit cost.
 struct RenderStats {
   int drawCalls = 0;
-  int textureUploads = 0;  // blocks of texels sent to the atlas texture
-  std::size_t vertices = 0;
-  int textureHeight = 0;  // rows of the atlas texture now
+  int textureUploads = 0;    // blocks of texels sent to the atlas texture
+  std::size_t vertices = 0;  // streamed from the list's own buffers
+  int batchUploads = 0;      // batches sent to the GPU (new or changed)
+  int coverageDraws = 0;     // commands drawn from their coverage texture
+  int coverageRenders = 0;   // of those, the ones whose texture was (re)drawn in this frame
+  int textureHeight = 0;     // rows of the atlas texture now
 };
 
 // The GPU side of drawing: the shader, the atlas texture and the streamed vertex and index buffers
-// (rings written at rising offsets, orphaned when full),
-// all owned here and released with it. The texture holds the atlas's rows in use (with room to spare)
-// and grows, keeping its texels, when the atlas fills further. Made and used with one GL context current
-// (GL 3.3 core or OpenGL ES 3.0: one shader source, compiled with the version line of the context's kind,
-// into one program for sprites and one for masks).
+// (rings written at rising offsets, orphaned when full), the GPU's copies of the list's batches
+// (uploaded when a batch is new or its revision moved) and their coverage textures (below), all owned
+// here and released with it. The atlas texture holds the atlas's rows in use (with room to spare) and
+// grows, keeping its texels, when the atlas fills further. Made and used with one GL context current
+// (GL 3.3 core or OpenGL ES 3.0: one shader source, compiled with the version line of the context's
+// kind, into one program for sprites and one for masks).
+//
+// Coverage textures. A command that draws many triangles of a batch under one stencil state (a cached
+// run of wall splats) is drawn once into a texture of its own, the size of the triangles' bounds in
+// target pixels and on the target's pixel grid, cleared to nothing; every frame then draws that
+// texture as one quad with the command's stencil state. Premultiplied "over" is associative, so the
+// picture is that of the triangles drawn one after the other (to within the texture's 8-bit
+// rounding), while a frame's fill no longer grows with the splats piled up. The texture is drawn
+// again when the batch's revision, the command's range, the view or the viewport's size changes, and
+// deleted after a frame that does not use it.
 class GlRenderer {
  public:
   // Throws GlError when the shader does not build or the atlas is larger than the driver allows.
@@ -41,6 +56,39 @@ class GlRenderer {
  private:
   void Upload(TextureAtlas& atlas);
   void SetStencilMode(StencilMode mode, std::uint8_t value);
+
+  // The GPU's copy of a batch.
+  struct BatchBuffers {
+    std::uint64_t id = 0, revision = 0;
+    unsigned vertices = 0, indices = 0;  // buffer objects
+    std::uint64_t frame = 0;             // the last Submit that drew from it
+  };
+  // A command's triangles drawn into a texture, and the quad that draws the texture.
+  struct Coverage {
+    std::uint64_t batchId = 0, revision = 0;
+    std::uint32_t firstIndex = 0, indexCount = 0;
+    float view[4] = {};  // the list's view centre and half size it was drawn for
+    int viewportWidth = 0, viewportHeight = 0;
+    unsigned texture = 0;                // 0 when the triangles lie outside the viewport
+    unsigned quad = 0, quadIndices = 0;  // buffer objects: four vertices, six indices
+    std::uint64_t frame = 0;
+  };
+  // Commands of at least this many indices are drawn through a coverage texture.
+  static constexpr std::uint32_t kMinCoverageIndices = 6 * 16;
+  // Coverages kept room for, per batch the list has room for: a cache's runs of one order and mask
+  // interaction (the walls' and the floor's splats).
+  static constexpr std::size_t kCoveragesPerBatch = 8;
+
+  // The batch's buffers, uploaded if new or changed.
+  BatchBuffers& BatchFor(const DrawBatch& batch);
+  // The coverage of `command` (a batch's) for `list` in a viewport of `width` x `height` pixels,
+  // drawn into its texture if new or out of date. Leaves the coverage framebuffer bound when it
+  // draws.
+  Coverage& CoverageFor(const DrawList& list, const DrawCommand& command, int width, int height);
+  // Releases the batches' buffers and the coverages the last Submit did not use.
+  void DeleteUnused();
+  // The atlas square's height over the atlas texture's.
+  float AtlasVScale() const;
 
   struct Program {
     unsigned id = 0;
@@ -73,6 +121,10 @@ class GlRenderer {
   unsigned vertexArray_ = 0;
   StreamRing vertexRing_;
   StreamRing indexRing_;
+  std::vector<BatchBuffers> batches_;
+  std::vector<Coverage> coverages_;
+  unsigned coverageFramebuffer_ = 0;
+  std::uint64_t frame_ = 0;
   unsigned texture_ = 0;  // the atlas's used rows: atlasSize_ wide, textureHeight_ high
   int atlasSize_ = 0;
   int textureHeight_ = 0;

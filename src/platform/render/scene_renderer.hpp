@@ -51,6 +51,7 @@ class SceneRenderer {
   void Draw(Engine& engine, const PixelRect& viewport, int drawableWidth, int drawableHeight);
 
   const RenderStats& LastFrame() const { return gl_.LastFrame(); }
+  const DrawList& List() const { return list_; }  // the one built last
   TextureAtlas& Atlas() { return atlas_; }
 
  private:

@@ -146,7 +146,9 @@ bool Engine::UpdateTree(SceneObject& object) {
         component.OnUpdate();
       }
     }
-    isIdle = isIdle && component.isStarted_ && component.isEnabled_ && component.hasNoUpdate_;
+    // A disabled component has no step while it stays so, and enabling it brings its subtree back
+    // into the update (a structure change): a splat's idle animator costs nothing per frame.
+    isIdle = isIdle && (!component.isEnabled_ || (component.isStarted_ && component.hasNoUpdate_));
   }
   for (std::size_t i = 0; i < object.children_.size(); ++i) {
     isIdle = UpdateTree(*object.children_[i]) && isIdle;
