@@ -4,14 +4,12 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
-#include "core/saved_progress.hpp"
 #include "menu/currency.hpp"
 #include "platform/render/particle_emitter.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 #include "play/ball_colors.hpp"
-#include "services/audio_manager.hpp"
 
 namespace ink {
 
@@ -21,7 +19,6 @@ constexpr std::array<const char*, kColorCount> kColorNames = {
     "<b>cyan</b>", "<b>red</b>",    "<b>green</b>",  "<b>blue</b>",
     "<b>pink</b>", "<b>purple</b>", "<b>yellow</b>", "<b>orange</b>",
 };
-constexpr float kBuySoundDelay = 0.6f;  // seconds: the sound follows the lock's disappearance
 
 template <class T>
 T* ComponentOfChild(const SceneObject* parent, std::size_t index) {
@@ -79,25 +76,7 @@ void PlayerColorsHandler::ActivateUnlockScreen(int colorNr) {
 }
 
 void PlayerColorsHandler::Unlock() {
-  Engine& engine = GetEngine();
-  const int cost = GameValues::Of(engine).costOfColor;
-  Currency* purse = currency.Get();
-  if (purse == nullptr || !CanBuy(cost)) {
-    return;  // no purse to pay with, no offer open (a second press while it disappears), or no coins
-  }
-  PrefStore& store = engine.Get<PrefStore>();
-  {
-    // The colour, its payment and its choice are saved together: a kill keeps all or none.
-    PrefStore::Transaction purchase(store);
-    UnlockItemInStore(store, pref::kLockedColors, pref::kDefaultLockedColors, currentColorChosen);
-    OpenBox(colorObjects[static_cast<std::size_t>(currentColorChosen)]);
-    purse->PayWithCoins(cost);
-    if (AudioManager* audio = AudioManager::Instance(engine)) {
-      audio->PlayWithDelay("BuyFromShop", kBuySoundDelay);
-    }
-    store.SetInt(pref::kPlayerColor, currentColorChosen);
-  }
-  CloseUnlockScreen();
+  Buy(colorObjects, currentColorChosen, GameValues::Of(GetEngine()).costOfColor, /*isChoiceStored=*/true);
 }
 
 ComponentType PlayerColorsHandler::Describe() {

@@ -4,11 +4,13 @@
 
 #include "core/pref_keys.hpp"
 #include "core/saved_progress.hpp"
+#include "menu/currency.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/toggle.hpp"
+#include "services/audio_manager.hpp"
 
 namespace ink {
 
@@ -17,6 +19,7 @@ constexpr double kEnableBoxSeconds = 0.5;     // the lock's disappearance
 constexpr double kCloseScreenSeconds = 0.15;  // the overlay's disappearance
 constexpr double kDialogSeconds = 3;
 constexpr std::size_t kLockChild = 2;
+constexpr float kBuySoundDelay = 0.6f;  // seconds: the sound follows the lock's disappearance
 
 Toggle* ToggleOf(const ObjectRef& box) {
   SceneObject* object = box.Get();
@@ -102,13 +105,32 @@ bool ItemShop::CanBuy(int cost) {
   return true;
 }
 
-void ItemShop::OpenBox(const ObjectRef& box) {
-  if (SceneObject* lock = LockOf(box)) {
-    if (auto* animator = lock->Get<Animator>()) {
-      animator->Play("LockDisappearAnim");
+void ItemShop::Buy(const std::vector<ObjectRef>& boxes, int itemNr, int cost, bool isChoiceStored) {
+  Engine& engine = GetEngine();
+  Currency* purse = currency.Get();
+  if (purse == nullptr || !CanBuy(cost)) {
+    return;  // no purse to pay with, no offer open (a second press while it disappears), or no coins
+  }
+  PrefStore& store = engine.Get<PrefStore>();
+  {
+    PrefStore::Transaction purchase(store);
+    UnlockItemInStore(store, goods_.lockedKey, goods_.defaultLocked, itemNr);
+    const ObjectRef& box = boxes[static_cast<std::size_t>(itemNr)];
+    if (SceneObject* lock = LockOf(box)) {
+      if (auto* animator = lock->Get<Animator>()) {
+        animator->Play("LockDisappearAnim");
+      }
+    }
+    EnableButton(box);
+    purse->PayWithCoins(cost);
+    if (AudioManager* audio = AudioManager::Instance(engine)) {
+      audio->PlayWithDelay("BuyFromShop", kBuySoundDelay);
+    }
+    if (isChoiceStored) {
+      store.SetInt(goods_.chosenKey, itemNr);
     }
   }
-  EnableButton(box);
+  CloseUnlockScreen();
 }
 
 Routine ItemShop::EnableButton(ObjectRef colorObject) {

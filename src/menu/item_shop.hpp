@@ -62,16 +62,21 @@ class ItemShop : public UnlockScreenHolder {
   // unlocked or a number that names no box; the dialog when the coins do not reach; otherwise the
   // question is shown, the unlock screen opened, and true returned.
   bool OfferItem(const std::vector<ObjectRef>& boxes, int itemNr, int cost, std::string_view question);
-  // Whether the unlock screen's offer stands (opened, not closed since) and the coins still reach.
-  bool CanBuy(int cost);
-  // The lock of the box plays "LockDisappearAnim" and EnableButton starts with the box.
-  void OpenBox(const ObjectRef& box);
+  // The unlock screen's confirming press: when the offer stands and the coins reach, item `itemNr`
+  // is unlocked, paid for `cost` coins and, with `isChoiceStored`, stored as the chosen item, all in
+  // one store transaction (a kill keeps all or none); its box opens, "BuyFromShop" plays 0.6 s
+  // later and the unlock screen closes. Nothing without a purse, an open offer or the coins.
+  void Buy(const std::vector<ObjectRef>& boxes, int itemNr, int cost, bool isChoiceStored);
   // The dialog's 3 s, or nothing while it plays.
   Routine ShowDialog();
 
   void OnDisable() override;
 
  private:
+  // Whether the unlock screen's offer stands (opened, not closed since) and the coins still reach;
+  // when they do not, the dialog plays and the screen closes.
+  bool CanBuy(int cost);
+
   Goods goods_;
   bool isOfferOpen_ = false;  // the unlock screen was opened and not closed since
   Routine closing_;           // the running DisableOverlayScreen of the unlock screen, if any

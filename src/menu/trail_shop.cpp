@@ -4,7 +4,6 @@
 
 #include "core/game_values.hpp"
 #include "core/pref_keys.hpp"
-#include "core/saved_progress.hpp"
 #include "menu/currency.hpp"
 #include "menu/display_player.hpp"
 #include "platform/data/instantiate.hpp"
@@ -13,14 +12,12 @@
 #include "platform/scene/engine.hpp"
 #include "platform/store/pref_store.hpp"
 #include "play/ball_colors.hpp"
-#include "services/audio_manager.hpp"
 
 namespace ink {
 
 namespace {
 constexpr std::size_t kDisplayTrailChild = 2;
 constexpr std::size_t kPlayerTrailChild = 3;
-constexpr float kBuySoundDelay = 0.6f;  // seconds: the sound follows the lock's disappearance
 
 ObjectRef ChildRef(const SceneObject* parent, std::size_t index) {
   const SceneObject* child = parent != nullptr ? parent->Child(index) : nullptr;
@@ -106,24 +103,7 @@ void PlayerTrailsHandler::ActivateUnlockScreen(int trailNr) {
 }
 
 void PlayerTrailsHandler::UnlockTrail() {
-  Engine& engine = GetEngine();
-  const int cost = GameValues::Of(engine).costOfTrail;
-  Currency* purse = currency.Get();
-  if (purse == nullptr || !CanBuy(cost)) {
-    return;  // no purse to pay with, no offer open (a second press while it disappears), or no coins
-  }
-  PrefStore& store = engine.Get<PrefStore>();
-  {
-    // The trail and its payment are saved together: a kill keeps both or neither.
-    PrefStore::Transaction purchase(store);
-    UnlockItemInStore(store, pref::kLockedTrails, pref::kDefaultLockedTrails, currentTrailChosen);
-    OpenBox(trailObjects[static_cast<std::size_t>(currentTrailChosen)]);
-    purse->PayWithCoins(cost);
-    if (AudioManager* audio = AudioManager::Instance(engine)) {
-      audio->PlayWithDelay("BuyFromShop", kBuySoundDelay);
-    }
-  }
-  CloseUnlockScreen();
+  Buy(trailObjects, currentTrailChosen, GameValues::Of(GetEngine()).costOfTrail, /*isChoiceStored=*/false);
 }
 
 ComponentType PlayerTrailsHandler::Describe() {
