@@ -35,9 +35,7 @@
 // into the walls, 2 on bad options.
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +48,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,16 +56,21 @@
 
 #include "solver/level_search.hpp"
 #include "solver/memory_checkpoint.hpp"
+#include "solver/solver_figures.hpp"
 
 namespace {
 
 using ink::solver::Grid;
+using ink::solver::kFiguresFile;
 using ink::solver::kLost;
 using ink::solver::kNarrowestScreen;
 using ink::solver::kRobust;
+using ink::solver::LevelFigures;
 using ink::solver::LevelPlayer;
 using ink::solver::Played;
+using ink::solver::ReadFigures;
 using ink::solver::Shot;
+using ink::solver::StoreFigures;
 
 // Bytes the heap grows by at a time (address space only until used): a shot must never move the
 // program break, or the session could not be rewound.
@@ -306,85 +308,16 @@ void WriteHint(const std::filesystem::path& file, const Shot& hint) {
   out << level.dump(2) << "\n";
 }
 
-// The figures file beside the levels: a header, then one tab-separated row per level in level order,
-// as the columns of kFiguresHeader. --write-hints replaces the rows of the levels it solved.
-constexpr const char* kFiguresFile = "scenes/levels/solver_figures.tsv";
-constexpr const char* kFiguresHeader =
-    "level\tsearched\ttried\tsolutions\trobust\thint-x\thint-y\thint-degrees\tscore";
-
-// The stored rows by level number, each as its whole line; empty when there is no file.
-std::map<int, std::string> ReadFigures(const std::filesystem::path& file) {
-  std::map<int, std::string> rows;
-  std::ifstream in(file);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (number == 1) {
-      if (line != kFiguresHeader) {
-        throw std::runtime_error(file.string() + ":1: expected the header \"" + std::string(kFiguresHeader) +
-                                 "\"");
-      }
-      continue;
-    }
-    int level = -1;
-    if (std::sscanf(line.c_str(), "%d\t", &level) != 1 || level < 0) {
-      throw std::runtime_error(file.string() + ":" + std::to_string(number) +
-                               ": expected a level number, got \"" + line + "\"");
-    }
-    rows[level] = line;
-  }
-  return rows;
-}
-
-// Solvers run side by side (one level each) share the file: each holds an exclusive lock on it from
-// its read to the end of its write, so no row is lost.
-void WriteFigures(const std::filesystem::path& file, int level, const Report& report) {
-  const int lock = open(file.c_str(), O_RDWR | O_CREAT, 0644);
-  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
-    throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
-  }
-  struct Unlock {
-    int fd;
-    ~Unlock() { close(fd); }  // closing releases the lock
-  } unlock{lock};
-  std::map<int, std::string> rows = ReadFigures(file);
-  char row[256];
-  std::snprintf(row, sizeof row, "%d\t%ld\t%ld\t%ld\t%ld\t%.2f\t%.2f\t%.3f\t%d", level, report.searched,
-                report.tried, report.solutions, report.robust, report.hint->position.x,
-                report.hint->position.y, report.hint->degrees, report.hintScore);
-  rows[level] = row;
-  std::ofstream out(file);
-  out << kFiguresHeader << "\n";
-  for (const auto& [number, line] : rows) {
-    out << line << "\n";
-  }
-  if (!out) {
-    throw std::runtime_error("cannot write " + file.string());
-  }
-}
-
 // The stored figures as one table, a blank line before each chapter's first level (11, 21, 31, ...):
 // its finale, the level that pays the big reward, closes it.
 void PrintCurve(const std::filesystem::path& file) {
   std::printf("level  searched  solutions  robust  win-fraction  hint(x y degrees)\n");
-  for (const auto& [level, line] : ReadFigures(file)) {
-    long searched = 0;
-    long tried = 0;
-    long solutions = 0;
-    long robust = 0;
-    float x = 0;
-    float y = 0;
-    float degrees = 0;
-    if (std::sscanf(line.c_str(), "%*d\t%ld\t%ld\t%ld\t%ld\t%f\t%f\t%f", &searched, &tried, &solutions,
-                    &robust, &x, &y, &degrees) != 7 ||
-        searched <= 0) {
-      throw std::runtime_error(file.string() + ": level " + std::to_string(level) + ": expected " +
-                               kFiguresHeader + ", got \"" + line + "\"");
-    }
-    if (level > 1 && level % 10 == 1) {
+  for (const LevelFigures& f : ReadFigures(file)) {
+    if (f.level > 1 && f.level % 10 == 1) {
       std::printf("\n");
     }
-    std::printf("%5d  %8ld  %9ld  %6ld  %12.4f  %5.2f %5.2f %7.3f\n", level, searched, solutions, robust,
-                static_cast<double>(solutions) / static_cast<double>(searched), x, y, degrees);
+    std::printf("%5d  %8ld  %9ld  %6ld  %12.4f  %5.2f %5.2f %7.3f\n", f.level, f.searched, f.solutions,
+                f.robust, f.WinFraction(), f.hintX, f.hintY, f.hintDegrees);
   }
 }
 
@@ -500,7 +433,15 @@ int main(int argc, char** argv) {
         ++failures;
       } else if (options.isWritingHints) {
         WriteHint(options.dataDir / "scenes/levels" / (std::to_string(level) + ".json"), *r.hint);
-        WriteFigures(options.dataDir / kFiguresFile, level, r);
+        StoreFigures(options.dataDir / kFiguresFile, {.level = level,
+                                                      .searched = r.searched,
+                                                      .tried = r.tried,
+                                                      .solutions = r.solutions,
+                                                      .robust = r.robust,
+                                                      .hintX = r.hint->position.x,
+                                                      .hintY = r.hint->position.y,
+                                                      .hintDegrees = r.hint->degrees,
+                                                      .score = r.hintScore});
       }
     }
   } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/solver_figures.hpp"
 #include "support/game_data.hpp"
 
 namespace ink::scenario {
@@ -20,37 +21,11 @@ namespace {
 constexpr int kFirstChapterLevel = 31;
 constexpr int kChapterLength = 10;
 
-struct Figures {
-  int level = -1;
-  long searched = 0;
-  long tried = 0;
-  long solutions = 0;
-  long robust = 0;
-  double hintX = 0;
-  double hintY = 0;
-  double hintDegrees = 0;
-  int score = 0;
+using Figures = solver::LevelFigures;
 
-  double WinFraction() const { return static_cast<double>(solutions) / static_cast<double>(searched); }
-};
-
-// The stored figures in file order; a row that does not read fails the test with its line.
+// The stored figures in file order; a row that does not read throws, naming its line.
 std::vector<Figures> StoredFigures() {
-  const std::filesystem::path file = support::kGameDataDir / "scenes/levels/solver_figures.tsv";
-  std::ifstream in(file);
-  EXPECT_TRUE(in) << "no figures file " << file;
-  std::vector<Figures> rows;
-  std::string line;
-  std::getline(in, line);  // the header
-  for (int number = 2; std::getline(in, line); ++number) {
-    std::istringstream fields(line);
-    Figures f;
-    fields >> f.level >> f.searched >> f.tried >> f.solutions >> f.robust >> f.hintX >> f.hintY >>
-        f.hintDegrees >> f.score;
-    EXPECT_TRUE(fields && f.searched > 0) << file << ":" << number << ": " << line;
-    rows.push_back(f);
-  }
-  return rows;
+  return solver::ReadFigures(support::kGameDataDir / solver::kFiguresFile);
 }
 
 // Each break of the curve's rules, naming the level that breaks it; `rows` in level order.
