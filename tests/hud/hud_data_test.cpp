@@ -2,6 +2,7 @@
 // and the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/game_session.hpp"
@@ -23,6 +24,16 @@ nlohmann::json* Instance(nlohmann::json& level, const std::string& prefab) {
   return nullptr;
 }
 
+// Takes the level's instance of `prefab` out.
+void RemoveInstance(nlohmann::json& level, const std::string& prefab) {
+  auto& objects = level["objects"];
+  const auto instance = std::find_if(objects.begin(), objects.end(), [&](const nlohmann::json& object) {
+    return object.value("prefab", "") == prefab;
+  });
+  ASSERT_NE(instance, objects.end()) << "the level has no " << prefab;
+  objects.erase(instance);
+}
+
 void SetHintAngle(nlohmann::json& level, const nlohmann::json& value) {
   Instance(level, "Hud")->at("overrides")["HintScreen"]["components"][0]["hintAngle"] = value;
 }
@@ -42,26 +53,10 @@ TEST(HudData, BrokenInterfaceDataIsALoadErrorNamingWhereItLies) {
        [](nlohmann::json& level) { SetHintAngle(level, 76.5); },
        {"levels/1.json", "/Canvas/HintScreen", "HintScreen.hintAngle", "got 76.5"}},
       {"a level without its level texts",
-       [](nlohmann::json& level) {
-         auto& objects = level["objects"];
-         for (auto it = objects.begin(); it != objects.end(); ++it) {
-           if (it->value("prefab", "") == "LevelTexts") {
-             objects.erase(it);
-             break;
-           }
-         }
-       },
+       [](nlohmann::json& level) { RemoveInstance(level, "LevelTexts"); },
        {"levels/1.json", "/LevelTexts/LevelText", "missing"}},
       {"a level without its hint marker",
-       [](nlohmann::json& level) {
-         auto& objects = level["objects"];
-         for (auto it = objects.begin(); it != objects.end(); ++it) {
-           if (it->value("prefab", "") == "HintPos") {
-             objects.erase(it);
-             break;
-           }
-         }
-       },
+       [](nlohmann::json& level) { RemoveInstance(level, "HintPos"); },
        {"levels/1.json", "hintPos", "no object at \"/HintPos\""}},
       {"a button bound to an unknown handler",
        [](nlohmann::json& level) {
