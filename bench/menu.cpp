@@ -30,22 +30,9 @@
 namespace ink {
 namespace {
 
-constexpr int kLevels = 150;
 constexpr double kLoadTargetMs = 8;
 constexpr int kDrawCallTarget = 30;
 constexpr const char* kMenuPath = "/Menu/MenuCanvas/MenuHandler";
-
-// The game data with levels up to 149, made once for the program.
-const support::ScratchLevels& ManyLevels() {
-  static const support::ScratchLevels* levels = [] {
-    auto* made = new support::ScratchLevels;
-    for (int n = 30; n < kLevels; ++n) {
-      made->Write(n, {.base = 1});
-    }
-    return made;
-  }();
-  return *levels;
-}
 
 std::size_t LevelButtonCount(const Engine& engine) {
   const SceneObject* buttons = engine.Find("LevelButtons");
@@ -58,11 +45,11 @@ void BM_LoadLevelWithMenu(benchmark::State& state) {
   Log log;
   log.SetEcho(false);
   auto store = PrefStore::InMemory(log);
-  auto warmLibrary = std::make_unique<DataLibrary>(ManyLevels().Path(), registry);
+  auto warmLibrary = std::make_unique<DataLibrary>(support::ManyLevels().Path(), registry);
   for (auto _ : state) {
     std::unique_ptr<DataLibrary> coldLibrary;
     if (isCold) {
-      coldLibrary = std::make_unique<DataLibrary>(ManyLevels().Path(), registry);
+      coldLibrary = std::make_unique<DataLibrary>(support::ManyLevels().Path(), registry);
     }
     auto engine = std::make_unique<Engine>(EngineDef{});
     InstallPlatformSystems(*engine);
@@ -71,7 +58,7 @@ void BM_LoadLevelWithMenu(benchmark::State& state) {
     engine->Lend(*store);
     engine->LoadSceneNow("75");
     engine->RunFrame(1.0 / 60);  // before the first frame: the level select makes its buttons
-    if (LevelButtonCount(*engine) != kLevels) {
+    if (LevelButtonCount(*engine) != support::kManyLevels) {
       state.SkipWithError("the level select did not make 150 buttons");
       return;
     }
@@ -81,14 +68,14 @@ void BM_LoadLevelWithMenu(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["target_ms"] = kLoadTargetMs;
-  state.counters["buttons"] = kLevels;
+  state.counters["buttons"] = support::kManyLevels;
 }
 BENCHMARK(BM_LoadLevelWithMenu)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A level of the 150-level game with the menu, drawn offscreen when a GL context can be made.
 class MenuLevel {
  public:
-  MenuLevel() : session_(SessionOptions{.dataDir = ManyLevels().Path(), .firstScene = "75"}) {
+  MenuLevel() : session_(SessionOptions{.dataDir = support::ManyLevels().Path(), .firstScene = "75"}) {
     Engine& engine = session_.GetEngine();
     engine.GetLog().SetEcho(false);
     try {

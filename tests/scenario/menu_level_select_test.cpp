@@ -25,22 +25,10 @@ namespace {
 constexpr const char* kMenu = "/Menu/MenuCanvas/MenuHandler";
 constexpr const char* kButtons = "/Menu/MenuCanvas/MenuHandler/LevelsScreen/Frame/LevelScroll/LevelButtons";
 constexpr const char* kBar = "/Menu/MenuCanvas/MenuHandler/LevelsScreen/Frame/LevelScrollbar";
-constexpr int kManyLevels = 150;
-
-const support::ScratchLevels& ManyLevels() {
-  static const support::ScratchLevels* levels = [] {
-    auto* made = new support::ScratchLevels;
-    for (int n = 30; n < kManyLevels; ++n) {
-      made->Write(n, {.base = 1});
-    }
-    return made;
-  }();
-  return *levels;
-}
 
 struct LevelGame : Scenario {
   explicit LevelGame(const std::string& level, bool isMany = false)
-      : Scenario(isMany ? SessionOptions{.dataDir = ManyLevels().Path(), .firstScene = level}
+      : Scenario(isMany ? SessionOptions{.dataDir = support::ManyLevels().Path(), .firstScene = level}
                         : SessionOptions{.firstScene = level}) {}
   SceneObject& LevelButton(int i) { return *Object(kButtons).Child(static_cast<std::size_t>(i)); }
   bool IsEnabled(int i) { return LevelButton(i).Get<Button>()->IsInteractable(); }
@@ -98,7 +86,7 @@ TEST(LevelSelect, ScrollBarShowsTheCurrentLevelAFifthOfASecondAfterSetUp) {
     SCOPED_TRACE(c.level);
     LevelGame game(c.level, true);
     ASSERT_TRUE(game.Run("frames 1"));
-    EXPECT_EQ(game.Object(kButtons).ChildCount(), static_cast<std::size_t>(kManyLevels));
+    EXPECT_EQ(game.Object(kButtons).ChildCount(), static_cast<std::size_t>(support::kManyLevels));
     ASSERT_TRUE(game.Run("wait 0.15"));
     EXPECT_FLOAT_EQ(game.BarValue(), 1) << "not yet";
     ASSERT_TRUE(game.Run("wait 0.1"));

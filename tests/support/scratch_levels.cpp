@@ -47,6 +47,17 @@ void ScratchLevels::Write(int number, const LevelEdit& edit) const {
   std::ofstream(LevelFile(Path(), number), std::ios::trunc) << level.dump(2);
 }
 
+const ScratchLevels& ManyLevels() {
+  static const ScratchLevels* levels = [] {
+    auto* made = new ScratchLevels;  // never freed: its folder stays until the process ends
+    for (int n = 30; n < kManyLevels; ++n) {
+      made->Write(n, {.base = 1});
+    }
+    return made;
+  }();
+  return *levels;
+}
+
 std::string StarEntry(const std::string& name, Vec2 at) {
   return R"({"prefab": "Star", "name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " +
          std::to_string(at.y) + "]}";

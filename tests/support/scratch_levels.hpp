@@ -40,6 +40,12 @@ class ScratchLevels {
   ScratchDir dir_;
 };
 
+// Levels in a full game: the level select colours them up to its last rows.
+constexpr int kManyLevels = 150;
+// Game data with kManyLevels levels (the real ones up to 29, then copies of level 1), made once for
+// the process and kept to its end.
+const ScratchLevels& ManyLevels();
+
 // A star entry named `name` at `at`.
 std::string StarEntry(const std::string& name, Vec2 at);
 
