@@ -208,8 +208,8 @@ class BusyLevel {
         splat = &Instantiate(engine, floor, {random.Range(-w, w), random.Range(-h, h), 0}, 0, colorSplats);
       }
       if (auto* sprite = splat->Get<SpriteRenderer>()) {
-        sprite->sortingOrder = order;
-        sprite->sprite = "Splat" + std::to_string(i % 6);
+        sprite->SetSortingOrder(order);
+        sprite->SetSprite("Splat" + std::to_string(i % 6));
       }
     }
     // Counted from here on: the spawn above cleared what the level held.

@@ -78,7 +78,7 @@ void BM_ColorChangeWith2000Splats(benchmark::State& state) {
   for (auto _ : state) {
     shop->SetPlayerColor(colorNr);
     state.PauseTiming();
-    if (last->Get<SpriteRenderer>()->color != GameValues::GetColorFromNumber(colorNr)) {
+    if (last->Get<SpriteRenderer>()->GetColor() != GameValues::GetColorFromNumber(colorNr)) {
       state.SkipWithError("a splat kept its colour");
       break;
     }

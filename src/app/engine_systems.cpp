@@ -14,7 +14,7 @@ void InstallPlatformSystems(Engine& engine) {
   engine.Add(std::make_unique<Input>());
   PhysicsWorld::Install(engine, [](const SceneObject& object) {
     const SpriteRenderer* sprite = object.Get<SpriteRenderer>();
-    return sprite != nullptr ? sprite->sortingOrder : 0;
+    return sprite != nullptr ? sprite->SortingOrder() : 0;
   });
   UiSystem::Install(engine);
 }

@@ -112,9 +112,9 @@ TraceRecord DescribeObject(const SceneObject& object) {
     state["text"] = text->GetText();
   }
   if (const auto* sprite = object.Get<SpriteRenderer>()) {
-    state["color"] = Array(sprite->color);
+    state["color"] = Array(sprite->GetColor());
     state["visible"] = sprite->IsActiveAndEnabled();
-    state["sortingOrder"] = sprite->sortingOrder;
+    state["sortingOrder"] = sprite->SortingOrder();
   } else if (const auto* image = object.Get<Image>()) {
     state["color"] = Array(image->GetColor());
     state["visible"] = image->IsActiveAndEnabled();

@@ -31,10 +31,10 @@ void GameOverPlayer::OnStart() {
   }
   SceneObject& ball = Object();
   if (auto* sprite = ball.Get<SpriteRenderer>()) {
-    sprite->color = color;
+    sprite->SetColor(color);
     if (auto* trail = ball.Get<TrailRenderer>()) {
-      trail->startColor = sprite->color;
-      trail->endColor = sprite->color;
+      trail->startColor = sprite->GetColor();
+      trail->endColor = sprite->GetColor();
     }
   }
 }

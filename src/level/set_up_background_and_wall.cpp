@@ -41,7 +41,7 @@ void SetUpBackgroundAndWall::SetUpWall(SceneObject& wall, std::string_view side,
   wall.SetLocalScale({1, 1, 1});
   const Vec3 base = wall.LocalPosition();
   // The art's own length, whatever the object's scale.
-  const float length = wall.Get<SpriteRenderer>()->size.x;
+  const float length = wall.Get<SpriteRenderer>()->Size().x;
 
   Vec3 start;
   Vec3 scale;

@@ -60,8 +60,8 @@ void SetUpEnvironment::SetUpObstacle(SceneObject& obstacle, int index) {
   const auto* bodySprite = body->Get<SpriteRenderer>();
   auto& bodyMask = body->Add<SpriteMask>();
   if (bodySprite != nullptr) {
-    bodyMask.sprite = bodySprite->sprite;
-    bodyMask.size = bodySprite->size;
+    bodyMask.sprite = bodySprite->Sprite();
+    bodyMask.size = bodySprite->Size();
   }
   bodyMask.isCustomRange = true;
   bodyMask.backSortingOrder = kBodyMaskBackOrder + index;
@@ -75,8 +75,8 @@ void SetUpEnvironment::SetUpObstacle(SceneObject& obstacle, int index) {
     copy.SetLocalScale(body->LocalScale());
     if (auto* mask = copy.Get<SpriteMask>()) {
       if (bodySprite != nullptr) {
-        mask->sprite = bodySprite->sprite;
-        mask->size = bodySprite->size;
+        mask->sprite = bodySprite->Sprite();
+        mask->size = bodySprite->Size();
       }
       mask->backSortingOrder = kStaticMaskBackOrder;
       mask->frontSortingOrder = kStaticMaskBackOrder + 1;

@@ -13,7 +13,7 @@ void SetUpGrayBackground::OnStart() {
     return;
   }
   Object().SetLocalScale(
-      {camera->VisibleWidth() / sprite->size.x, camera->VisibleHeight() / sprite->size.y, 1});
+      {camera->VisibleWidth() / sprite->Size().x, camera->VisibleHeight() / sprite->Size().y, 1});
 }
 
 ComponentType SetUpGrayBackground::Describe() {

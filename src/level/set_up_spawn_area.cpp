@@ -19,7 +19,7 @@ constexpr Vec3 kWholeFieldPosition{0, 0, 0.1f};
 float WallThickness(const Engine& engine, std::string_view name) {
   const SceneObject* wall = engine.Find(name);
   const SpriteRenderer* sprite = wall != nullptr ? wall->Get<SpriteRenderer>() : nullptr;
-  return sprite != nullptr ? sprite->size.y * wall->LocalScale().y : 0;
+  return sprite != nullptr ? sprite->Size().y * wall->LocalScale().y : 0;
 }
 
 void PlayState(SceneObject& area, std::string_view state) {
@@ -31,13 +31,13 @@ void PlayState(SceneObject& area, std::string_view state) {
 
 void SetUpSpawnArea::OnCreate() {
   if (const auto* sprite = Object().Get<SpriteRenderer>()) {
-    SetSize(sprite->size);
+    SetSize(sprite->Size());
   }
 }
 
 void SetUpSpawnArea::OnStart() {
   if (auto* sprite = Object().Get<SpriteRenderer>()) {
-    sprite->sortingOrder = kSortingOrder;
+    sprite->SetSortingOrder(kSortingOrder);
   }
 }
 
@@ -72,7 +72,7 @@ void SetUpSpawnArea::ResizeSpawnArea() {
 
 void SetUpSpawnArea::SetSize(Vec2 size) {
   if (auto* sprite = Object().Get<SpriteRenderer>()) {
-    sprite->size = size;
+    sprite->SetSize(size);
   }
   if (auto* collider = Object().Get<BoxCollider2D>()) {
     collider->SetSize(size);

@@ -50,16 +50,16 @@ void PlayerColorsHandler::ChangePlayerColor(int colorNr) {
   }
   SceneObject* display = displayPlayer.Get();
   if (auto* body = display != nullptr ? display->Get<SpriteRenderer>() : nullptr) {
-    body->color = c;
+    body->SetColor(c);
   }
   if (auto* trail = ComponentOfChild<ParticleEmitter>(display, 2)) {
     SetTrailColor(*trail, c);
   }
   if (auto* sprite = ComponentOfChild<SpriteRenderer>(display, 0)) {
-    sprite->color = c;
+    sprite->SetColor(c);
   }
   if (auto* edge = ComponentOfChild<SpriteRenderer>(display, 1)) {
-    edge->color = colorNr == kBlueColorNumber ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
+    edge->SetColor(colorNr == kBlueColorNumber ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1});
   }
   ApplyBallColorToLevel(GetEngine(), c);
 }

@@ -51,7 +51,7 @@ void RepaintSplats(Engine& engine, Color color) {
   engine.Visit([color](SceneObject& object) {
     if (IsSplat(object)) {
       if (auto* sprite = object.Get<SpriteRenderer>()) {
-        sprite->color = color;
+        sprite->SetColor(color);
       }
     }
     return true;

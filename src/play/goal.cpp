@@ -104,7 +104,7 @@ void Goal::SetGoalSpriteToGreenIfOnSpawnArea() {
   const Collider2D* below = GetEngine().Get<PhysicsWorld>().QueryPoint(Object().Position().xy());
   if (below != nullptr && below->Object().CompareTag(tag::kSpawnArea)) {
     if (auto* sprite = Object().Get<SpriteRenderer>()) {
-      sprite->color = kOnSpawnAreaColor;
+      sprite->SetColor(kOnSpawnAreaColor);
     }
   }
   if (ownCollider != nullptr) {
@@ -160,7 +160,7 @@ Routine Goal::ChangeColorAfterTime() {
 void Goal::SetGoalColor(Color color) {
   for (const Ref<SpriteRenderer>& explosion : {explosion1, explosion2}) {
     if (SpriteRenderer* sprite = explosion.Get()) {
-      sprite->color = color;
+      sprite->SetColor(color);
     }
   }
   if (!Color::Approx(color, playerColor) && goalIsActive) {

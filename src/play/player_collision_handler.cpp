@@ -133,8 +133,8 @@ void PlayerCollisionHandler::HitMovingObstacle(const ContactEvent& event, SceneO
   const int k = ++movingObstacleSortingOrder;
   SceneObject& shape = event.collider->Object();
   if (const auto* sprite = shape.Get<SpriteRenderer>()) {
-    maskEdits_.sprite = sprite->sprite;
-    maskEdits_.size = sprite->size;
+    maskEdits_.sprite = sprite->Sprite();
+    maskEdits_.size = sprite->Size();
   }
   maskEdits_.scale = shape.LocalScale();
   if (invisSpriteMask) {
@@ -198,8 +198,8 @@ SceneObject& PlayerCollisionHandler::CopySplat(const Template& splatTemplate, co
     splat.SetLocalScale(*edits.scale);
   }
   if (auto* sprite = splat.Get<SpriteRenderer>()) {
-    sprite->sortingOrder = edits.sortingOrder.value_or(sprite->sortingOrder);
-    sprite->color = edits.color.value_or(sprite->color);
+    sprite->SetSortingOrder(edits.sortingOrder.value_or(sprite->SortingOrder()));
+    sprite->SetColor(edits.color.value_or(sprite->GetColor()));
   }
   return splat;
 }

@@ -160,7 +160,7 @@ void PlayerHandler::Press() {
     SceneObject& cross = Instantiate(GetEngine(), noSpawnCrossTemplate, {pos1, 0}, 0, nullptr);
     if (hasCrossColor) {
       if (auto* sprite = cross.GetInChildren<SpriteRenderer>()) {
-        sprite->color = crossColor;
+        sprite->SetColor(crossColor);
       }
     }
     GetEngine().Destroy(cross, kCrossSeconds);
@@ -381,11 +381,12 @@ void PlayerHandler::ActivateAimAndAngle(bool activate) {
 
 void PlayerHandler::SetPlayerColor(Color color) {
   if (SpriteRenderer* body = playerSpriteRenderer.Get()) {
-    body->color = color;
+    body->SetColor(color);
   }
   if (SpriteRenderer* edge = circleEdge.Get()) {
-    edge->color = Color::Approx(color, GameValues::GetColorFromNumber(kBlueColorNumber)) ? Color{1, 1, 1, 1}
-                                                                                         : Color{0, 0, 0, 1};
+    edge->SetColor(Color::Approx(color, GameValues::GetColorFromNumber(kBlueColorNumber))
+                       ? Color{1, 1, 1, 1}
+                       : Color{0, 0, 0, 1});
   }
   if (auto* trail = Object().Get<TrailRenderer>()) {
     trail->startColor = color;

@@ -16,7 +16,7 @@ void SplatGenerator::SetUpSprite(int index) {
     return;
   }
   if (renderer != nullptr) {
-    renderer->sprite = sprites[static_cast<std::size_t>(index)];
+    renderer->SetSprite(sprites[static_cast<std::size_t>(index)]);
   }
 }
 

@@ -88,7 +88,7 @@ TEST_F(HintScreenTest, EachHintIsShownAndStoredOnTheFurthestLevel) {
   EXPECT_EQ(AngleLabel(), "94\u00b0");
   ASSERT_TRUE(game.Run(Buy(kHints[2]) + "wait 0.5"));
   EXPECT_TRUE(game.Run("expect pref SpawnAreaHint 1\nexpect active /Canvas/HintScreen false"));
-  EXPECT_GT(game.ComponentAt<SpriteRenderer>("/SpawnArea").size.x, 3.0f) << "the whole field";
+  EXPECT_GT(game.ComponentAt<SpriteRenderer>("/SpawnArea").Size().x, 3.0f) << "the whole field";
 }
 
 TEST_F(HintScreenTest, OnAnEarlierLevelAHintShowsButNothingIsStoredAndAVisitOffersItAgain) {
@@ -118,7 +118,7 @@ TEST_F(HintScreenTest, AllThreeBoughtComeBackOnReloadAndTheFirstWinClearsThem) {
   game.GetEngine().LoadScene("3");
   ASSERT_TRUE(game.Run("frames 2"));
   EXPECT_TRUE(game.Object("/HintPos").IsActiveSelf()) << "at once, before the window opens";
-  EXPECT_GT(game.ComponentAt<SpriteRenderer>("/SpawnArea").size.x, 3.0f);
+  EXPECT_GT(game.ComponentAt<SpriteRenderer>("/SpawnArea").Size().x, 3.0f);
   OpenWindow();
   for (const Hint& hint : kHints) {
     EXPECT_FALSE(Interactable(hint.button)) << hint.kind;

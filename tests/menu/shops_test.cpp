@@ -114,7 +114,7 @@ TEST_F(ShopsTest, WithNothingStoredOnlyCyanIsOpenAndChosenAndTheLevelWearsIt) {
   const Color cyan = GameValues::GetColorFromNumber(0);
   EXPECT_EQ(Store().GetInt("PlayerColor", -1), 0);
   EXPECT_EQ(Colors().gameTitle->color, cyan);
-  EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->color, cyan);
+  EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->GetColor(), cyan);
   // The goal wears the colour from the first frame: its particles were all zero before the shop.
   Goal& goal = game.ComponentAt<Goal>("/Goal");
   EXPECT_EQ(goal.playerColor, cyan);
@@ -179,13 +179,13 @@ TEST_F(ShopsTest, BuyingPurpleStoresAtOnceOpensTheBoxAfterHalfASecondAndSoundsAf
   EXPECT_FALSE(screen.IsActiveSelf());
   ASSERT_TRUE(game.Run("frames 18"));  // 0.467 s
   EXPECT_TRUE(IsLocked(ColorBox(5)));
-  EXPECT_NE(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, purple);
+  EXPECT_NE(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").GetColor(), purple);
   ASSERT_TRUE(game.Run("frames 3"));  // 0.517 s
   EXPECT_TRUE(IsOpen(ColorBox(5)));
   EXPECT_TRUE(ToggleOf(ColorBox(5)).IsOn());
   EXPECT_FALSE(ToggleOf(ColorBox(0)).IsOn());
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, purple);
-  EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->color, purple);
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").GetColor(), purple);
+  EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->GetColor(), purple);
   ASSERT_TRUE(game.Run("wait 0.2"));
   const std::vector<double> sounds = SoundTimes("BuyFromShop");
   ASSERT_EQ(sounds.size(), 1u);
@@ -202,10 +202,10 @@ TEST_F(ShopsTest, ChoosingAColourRecoloursMenuAndLevelAndOnlyBlueRingsTheDisplay
     const Color ring = colorNr == 3 ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
     EXPECT_EQ(Store().GetInt("PlayerColor", -1), colorNr);
     EXPECT_EQ(Colors().gameTitle->color, c) << colorNr;
-    EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->color, c) << colorNr;
-    EXPECT_EQ(DisplayBall().Child(0)->Get<SpriteRenderer>()->color, c) << colorNr;
-    EXPECT_EQ(DisplayBall().Child(1)->Get<SpriteRenderer>()->color, ring) << colorNr;
-    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").color, ring) << colorNr;
+    EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->GetColor(), c) << colorNr;
+    EXPECT_EQ(DisplayBall().Child(0)->Get<SpriteRenderer>()->GetColor(), c) << colorNr;
+    EXPECT_EQ(DisplayBall().Child(1)->Get<SpriteRenderer>()->GetColor(), ring) << colorNr;
+    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").GetColor(), ring) << colorNr;
     const Gradient& display = DisplayTrail().Get<ParticleEmitter>()->colorOverLifetime;
     EXPECT_TRUE(SameRgb(display.ColorKeys().front().color, c)) << colorNr;
     EXPECT_EQ(display.AlphaKeys(), kTrailAlphas);
@@ -228,12 +228,12 @@ TEST(ShopsOnLevelZeroTest, AChosenColourRepaintsTheFloorWallAndObstacleSplatsAlr
   }
   ASSERT_EQ(splats.size(), 4u);
   ASSERT_EQ(engine.FindAllWithTag("ColorSplat").size(), 1u);
-  EXPECT_EQ(engine.FindAllWithTag("ColorSplat")[0]->Get<SpriteRenderer>()->color.a, 0.7f);
+  EXPECT_EQ(engine.FindAllWithTag("ColorSplat")[0]->Get<SpriteRenderer>()->GetColor().a, 0.7f);
   auto& colors = *engine.FindComponent<PlayerColorsHandler>();
   Toggle& red = *colors.colorObjects[1]->Get<Toggle>();
   red.Click();
   for (SceneObject* splat : splats) {
-    EXPECT_EQ(splat->Get<SpriteRenderer>()->color, (Color{1, 0, 0, 1})) << splat->Path();
+    EXPECT_EQ(splat->Get<SpriteRenderer>()->GetColor(), (Color{1, 0, 0, 1})) << splat->Path();
   }
 }
 
@@ -371,8 +371,8 @@ TEST_F(ShopsTest, TheChosenColourAndTrailArePresentAfterAReloadAndOnTheNextLevel
     EXPECT_TRUE(ToggleOf(ColorBox(6)).IsOn()) << scene;
     EXPECT_TRUE(ToggleOf(TrailBox(1)).IsOn()) << scene;
     EXPECT_TRUE(IsOpen(ColorBox(6)) && IsOpen(TrailBox(1))) << scene;
-    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, yellow) << scene;
-    EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->color, yellow) << scene;
+    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").GetColor(), yellow) << scene;
+    EXPECT_EQ(DisplayBall().Get<SpriteRenderer>()->GetColor(), yellow) << scene;
     EXPECT_EQ(BallTrail().Name(), "SparksTrail") << scene;
     EXPECT_EQ(DisplayTrail().Name(), "SparksTrail") << scene;
     EXPECT_TRUE(SameRgb(TrailColor(BallTrail()), yellow)) << scene;
@@ -444,7 +444,7 @@ TEST_P(StoredValues, SetUpEveryBoxByTheStoresRuleOrAsIfNothingWereStored) {
   EXPECT_EQ(Store().GetInt("PlayerTrail", -1), c.trailOn);
   // The level wears the chosen colour, however the scene orders the shop before the goal and the ball.
   const Color color = GameValues::GetColorFromNumber(c.colorOn);
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, color);
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").GetColor(), color);
   const Goal& goal = game.ComponentAt<Goal>("/Goal");
   EXPECT_EQ(goal.playerColor, color);
   EXPECT_TRUE(

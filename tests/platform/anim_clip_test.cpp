@@ -42,12 +42,12 @@ class AnimatedObject : public ::testing::Test {
     hand->SetLocalPosition({5, 6, 7});
     hand->SetLocalScale({2, 2, 2});
     hand->SetLocalRotation(10);
-    hand->Add<SpriteRenderer>().color = kStart;
+    hand->Add<SpriteRenderer>().SetColor(kStart);
     auto& sprite = engine.CreateObject("Sprite");
-    sprite.Add<SpriteRenderer>().color = kStart;
+    sprite.Add<SpriteRenderer>().SetColor(kStart);
     auto& edge = engine.CreateObject("Edge");
     auto& outline = engine.CreateObject("Outline");
-    outline.Add<SpriteRenderer>().color = kStart;
+    outline.Add<SpriteRenderer>().SetColor(kStart);
     auto& label = engine.CreateObject("Label");
     label.Add<Image>().SetColor(kStart);
     label.Add<Text>().color = kStart;
@@ -105,10 +105,10 @@ class ClipSampling : public AnimatedObject, public ::testing::WithParamInterface
       return {root->LocalRotation()};
     }
     if (property == "color") {
-      return rgba(SpriteAt("").color);
+      return rgba(SpriteAt("").GetColor());
     }
     if (property == "outline") {
-      return rgba(SpriteAt("Edge/Outline").color);
+      return rgba(SpriteAt("Edge/Outline").GetColor());
     }
     if (property == "image") {
       return rgba(root->FindChild("Label")->Get<Image>()->GetColor());
@@ -458,10 +458,12 @@ TEST_F(AnimatedObject, AClipThatEndedLeavesItsPropertiesToTheCode) {
       "tracks": [{"property": "alpha", "keys": [[0, 1], [0.2, 0]]}]}]})");
   animator->SetController(def);
   Frames(2);
-  EXPECT_FLOAT_EQ(SpriteAt("").color.a, 0);
-  SpriteAt("").color.a = 0.6f;
+  EXPECT_FLOAT_EQ(SpriteAt("").GetColor().a, 0);
+  Color seen = SpriteAt("").GetColor();
+  seen.a = 0.6f;
+  SpriteAt("").SetColor(seen);
   Frames(2);
-  EXPECT_FLOAT_EQ(SpriteAt("").color.a, 0.6f);
+  EXPECT_FLOAT_EQ(SpriteAt("").GetColor().a, 0.6f);
 }
 
 TEST_F(AnimatedObject, ADisabledAnimatorNeitherAdvancesNorWrites) {
@@ -512,7 +514,7 @@ TEST_F(AnimatedObject, ReplacingTheControllerStartsItsDefaultStateWithNoTriggers
   EXPECT_EQ(animator->CurrentState(), "Dim");
   Frames(5);
   EXPECT_EQ(animator->CurrentState(), "Dim") << "the old controller's trigger is gone";
-  EXPECT_NEAR(SpriteAt("Edge/Outline").color.a, 0.5f, 1e-4f);
+  EXPECT_NEAR(SpriteAt("Edge/Outline").GetColor().a, 0.5f, 1e-4f);
   const float rotation = root->LocalRotation();
   Frames(2);
   EXPECT_FLOAT_EQ(root->LocalRotation(), rotation) << "the old controller's tracks no longer play";

@@ -115,7 +115,7 @@ TEST(AnimData, TheSampleSceneAnimates) {
   EXPECT_GT(pinwheel.LocalScale().x, 1);
   EXPECT_TRUE(pinwheel.FindChild("Arm/Spark")->IsActiveSelf());
   EXPECT_GT(pinwheel.FindChild("Arm/Dot")->LocalPosition().x, 0.6f);
-  EXPECT_LT(pinwheel.FindChild("Arm/Dot")->Get<SpriteRenderer>()->color.a, 1);
+  EXPECT_LT(pinwheel.FindChild("Arm/Dot")->Get<SpriteRenderer>()->GetColor().a, 1);
   EXPECT_TRUE(sink.problems.empty()) << sink.problems.front();
 }
 

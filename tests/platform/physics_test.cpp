@@ -494,7 +494,7 @@ TEST_P(QueryPointTest, FrontMostColliderWins) {
     object->SetLocalPosition({0, 0, z});
     object->Add<BoxCollider2D>();
     if (order >= 0) {
-      object->Add<SpriteRenderer>().sortingOrder = order;
+      object->Add<SpriteRenderer>().SetSortingOrder(order);
     }
     return engine.Attach(std::move(object), parent);
   };

@@ -441,7 +441,7 @@ TEST(SpriteRenderer, BoundsAreTheWorldBoxOfTheDrawnRectangle) {
     object.SetRotation(c.rotation);
     object.SetLocalScale({c.scale.x / 2, c.scale.y / 2, 1});  // lossy scale c.scale under the parent
     auto& sprite = object.Add<SpriteRenderer>();
-    sprite.size = c.size;
+    sprite.SetSize(c.size);
     ExpectRectNear(sprite.Bounds(), c.expected, c.name);
   }
 }

@@ -32,10 +32,10 @@ TEST_F(SplatGeneratorTest, ShowsTheChosenSpriteAndKeepsThePictureForAnIndexOutsi
   auto& generator = *splat.Get<SplatGenerator>();
   const SpriteRenderer& sprite = *splat.Get<SpriteRenderer>();
   generator.SetUpSprite(3);
-  EXPECT_EQ(sprite.sprite, "Splat3");
+  EXPECT_EQ(sprite.Sprite(), "Splat3");
   for (const int index : {6, -1}) {
     generator.SetUpSprite(index);
-    EXPECT_EQ(sprite.sprite, "Splat3") << index;
+    EXPECT_EQ(sprite.Sprite(), "Splat3") << index;
   }
   EXPECT_TRUE(game.HasLog("SplatGenerator has no sprite 6 (it has 6)"));
 }

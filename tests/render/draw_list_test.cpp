@@ -413,6 +413,11 @@ TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryCh
   Engine& engine = driver.GetEngine();
   SceneObject& parent = *engine.FindPath("/Paint");
   const auto sprite = [&](int i) { return parent.Child(static_cast<std::size_t>(i))->Get<SpriteRenderer>(); };
+  const auto setAlpha = [](SpriteRenderer& s, float alpha) {
+    Color color = s.GetColor();
+    color.a = alpha;
+    s.SetColor(color);
+  };
   const struct {
     const char* what;
     std::function<void()> change;
@@ -420,17 +425,22 @@ TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryCh
       {"nothing: the second build is the cache's", [] {}},
       {"a colour set on a sprite",
        [&] {
-         sprite(3)->color = {0.2f, 0.4f, 0.6f, 1};
+         sprite(3)->SetColor({0.2f, 0.4f, 0.6f, 1});
        }},
-      {"a sprite made clear", [&] { sprite(4)->color.a = 0; }},
-      {"and shown again", [&] { sprite(4)->color.a = 1; }},
-      {"another art", [&] { sprite(6)->sprite = "Splat2"; }},
-      {"another sorting order", [&] { sprite(7)->sortingOrder = 3; }},
+      {"a sprite made clear", [&] { setAlpha(*sprite(4), 0); }},
+      {"and shown again", [&] { setAlpha(*sprite(4), 1); }},
+      {"a colour written by an animation track",
+       [&] {
+         const float channels[] = {0.9f, 0.1f, 0.1f, 1};
+         SpriteRenderer::Describe().FindField("color")->animation->set(*sprite(11), channels);
+       }},
+      {"another art", [&] { sprite(6)->SetSprite("Splat2"); }},
+      {"another sorting order", [&] { sprite(7)->SetSortingOrder(3); }},
       {"another size",
        [&] {
-         sprite(8)->size = {2, 0.5f};
+         sprite(8)->SetSize({2, 0.5f});
        }},
-      {"the mask interaction turned off", [&] { sprite(5)->maskInteraction = MaskInteraction::None; }},
+      {"the mask interaction turned off", [&] { sprite(5)->SetMaskInteraction(MaskInteraction::None); }},
       {"a sprite moved",
        [&] {
          parent.Child(2)->SetLocalPosition({1, 1, 0});
@@ -441,7 +451,7 @@ TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryCh
       {"a child added",
        [&] {
          SceneObject& added = engine.CreateObject("Added", &parent);
-         added.Add<SpriteRenderer>().sprite = "Box";
+         added.Add<SpriteRenderer>().SetSprite("Box");
        }},
       {"a child destroyed", [&] { engine.Destroy(*parent.Child(0)); }},
   };

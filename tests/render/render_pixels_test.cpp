@@ -225,7 +225,7 @@ TEST(RenderPixels, InTheGameSplatsStayOnTheirObstacleAndFloorSplatsOffIt) {
     GTEST_SKIP() << whyNot;
   }
   const SceneObject& body = *obstacle.Child(0);
-  const Vec2 half = body.Get<SpriteRenderer>()->size * 0.5f;
+  const Vec2 half = body.Get<SpriteRenderer>()->Size() * 0.5f;
   // Where a point lies against the body, with a margin of two pixels at its anti-aliased edge.
   const float margin = 2.0f / 192;  // world units
   const auto side = [&](Vec2 world) {
@@ -350,12 +350,12 @@ void CheckPaintedWall(bool isGlesOnly) {
       {"nothing", [] {}},
       {"a splat recoloured",
        [&] {
-         splat(7)->color = {1, 0, 0.5f, 0.7f};
+         splat(7)->SetColor({1, 0, 0.5f, 0.7f});
        }},
       {"every splat recoloured, as the colour shop does",
        [&] {
          for (std::size_t i = 0; i < paint.ChildCount(); ++i) {
-           splat(i)->color = {0.3f, 1, 0.2f, 1};
+           splat(i)->SetColor({0.3f, 1, 0.2f, 1});
          }
        }},
       {"a splat moved",
@@ -365,10 +365,10 @@ void CheckPaintedWall(bool isGlesOnly) {
       {"a splat added",
        [&] {
          auto& added = engine.CreateObject("Added", &paint).Add<SpriteRenderer>();
-         added.sprite = "Splat2";
-         added.size = {1.2f, 1.2f};
-         added.sortingOrder = 13;
-         added.maskInteraction = MaskInteraction::VisibleInside;
+         added.SetSprite("Splat2");
+         added.SetSize({1.2f, 1.2f});
+         added.SetSortingOrder(13);
+         added.SetMaskInteraction(MaskInteraction::VisibleInside);
        }},
       {"the camera moved",
        [&] {

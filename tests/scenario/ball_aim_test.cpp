@@ -135,7 +135,7 @@ TEST_F(BallAimTest, PressOutsideTheSpawnAreaShowsACrossInTheBallsColourForOneSec
   ASSERT_NE(cross, nullptr);
   EXPECT_NEAR(cross->Position().x, 1.5f, 1e-4f);
   EXPECT_NEAR(cross->Position().y, 2.0f, 1e-4f);
-  EXPECT_EQ(cross->GetInChildren<SpriteRenderer>()->color, GameValues::GetColorFromNumber(1));
+  EXPECT_EQ(cross->GetInChildren<SpriteRenderer>()->GetColor(), GameValues::GetColorFromNumber(1));
   EXPECT_NEAR(Velocity().Length(), flying.Length(), 1e-5f) << "the flying ball keeps flying";
   ASSERT_TRUE(game.Run("wait 0.95"));
   EXPECT_NE(game.GetEngine().Find("NoSpawnCross"), nullptr);
@@ -245,9 +245,9 @@ TEST_F(BallAimTest, RecolouringToBlueGivesAWhiteOutline) {
   for (int number = 0; number < kColorCount; ++number) {
     const Color color = GameValues::GetColorFromNumber(number);
     Player().SetPlayerColor(color);
-    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, color);
+    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").GetColor(), color);
     const Color outline = number == kBlueColorNumber ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
-    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").color, outline) << number;
+    EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").GetColor(), outline) << number;
   }
 }
 

@@ -47,13 +47,13 @@ TEST(BallColorsTest, EverySplatPaintedTakesTheColourAtFullOpacityAndTheBallAndGo
   const std::vector<SceneObject*> splats = Splats(game.GetEngine());
   ASSERT_EQ(splats.size(), 4u);
   for (const SceneObject* splat : splats) {
-    EXPECT_EQ(splat->Get<SpriteRenderer>()->color, purple) << splat->Path();
+    EXPECT_EQ(splat->Get<SpriteRenderer>()->GetColor(), purple) << splat->Path();
   }
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").color, purple);
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").color, (Color{0, 0, 0, 1}));
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/PlayerSprite").GetColor(), purple);
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").GetColor(), (Color{0, 0, 0, 1}));
   Goal& goal = game.ComponentAt<Goal>("/Goal");
   EXPECT_EQ(goal.playerColor, purple);
-  EXPECT_EQ(goal.explosion1->color, purple);
+  EXPECT_EQ(goal.explosion1->GetColor(), purple);
   const Gradient& trail =
       game.Object("/Player/ParticleEffects").Child(3)->Get<ParticleEmitter>()->colorOverLifetime;
   EXPECT_EQ(trail.AlphaKeys(), (std::vector<GradientAlphaKey>{{1, 0}, {0.5f, 1}}));
@@ -63,9 +63,9 @@ TEST(BallColorsTest, EverySplatPaintedTakesTheColourAtFullOpacityAndTheBallAndGo
   const Color blue = GameValues::GetColorFromNumber(3);
   ApplyBallColorToLevel(game.GetEngine(), blue);
   for (const SceneObject* splat : Splats(game.GetEngine())) {
-    EXPECT_EQ(splat->Get<SpriteRenderer>()->color, blue) << splat->Path();
+    EXPECT_EQ(splat->Get<SpriteRenderer>()->GetColor(), blue) << splat->Path();
   }
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").color, (Color{1, 1, 1, 1}));
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/Player/CircleEdge").GetColor(), (Color{1, 1, 1, 1}));
 }
 
 }  // namespace

@@ -93,12 +93,12 @@ TEST_F(ContactsTest, AWallShotStopsAndHidesTheBallAndLeavesAWallAndAFloorSplat) 
   // The wall splat sorts into the front of the wall's own mask, at splatSize whatever the wall's scale.
   SceneObject* wall = GetEngine().Find("TopWall");
   ASSERT_NE(wall, nullptr);
-  EXPECT_EQ(SpriteOf(wallSplats[0]).sortingOrder, wall->Get<SpriteMask>()->frontSortingOrder);
+  EXPECT_EQ(SpriteOf(wallSplats[0]).SortingOrder(), wall->Get<SpriteMask>()->frontSortingOrder);
   EXPECT_TRUE(Vec3::Approx(wallSplats[0]->LocalScale(), Vec3{0.4f, 0.4f, 0.4f}));
-  EXPECT_EQ(SpriteOf(wallSplats[0]).sprite, "Splat0") << "a wall splat keeps the template's picture";
-  EXPECT_EQ(SpriteOf(floorSplats[0]).sortingOrder, 11);
-  EXPECT_EQ(SpriteOf(wallSplats[0]).color, (Color{0, 1, 1, 0.7f}));
-  EXPECT_EQ(SpriteOf(floorSplats[0]).color, (Color{0, 1, 1, 1}));
+  EXPECT_EQ(SpriteOf(wallSplats[0]).Sprite(), "Splat0") << "a wall splat keeps the template's picture";
+  EXPECT_EQ(SpriteOf(floorSplats[0]).SortingOrder(), 11);
+  EXPECT_EQ(SpriteOf(wallSplats[0]).GetColor(), (Color{0, 1, 1, 0.7f}));
+  EXPECT_EQ(SpriteOf(floorSplats[0]).GetColor(), (Color{0, 1, 1, 1}));
   EXPECT_EQ(BouncePitches(game), std::vector<float>{1}) << "a wall plays Bounce at its own pitch";
 
   // The next press brings the ball back; the floor splat goes, the wall splat stays.
@@ -180,8 +180,8 @@ TEST_F(ContactsTest, AStaticObstacleSplatRidesOnTheObstacleAtSplatSizeWhateverIt
     EXPECT_NEAR(splat.LossyScale().x, 0.4f, 1e-5f) << scale.x;
     EXPECT_NEAR(splat.LossyScale().y, 0.4f, 1e-5f) << scale.x;
     EXPECT_EQ(splat.LocalPosition().z, 0.0f);
-    EXPECT_EQ(SpriteOf(&splat).sortingOrder, 1001) << "the front of the obstacle's body mask";
-    EXPECT_EQ(SpriteOf(&splat).color, (Color{0, 1, 1, 0.7f}));
+    EXPECT_EQ(SpriteOf(&splat).SortingOrder(), 1001) << "the front of the obstacle's body mask";
+    EXPECT_EQ(SpriteOf(&splat).GetColor(), (Color{0, 1, 1, 0.7f}));
     // It rides along when the obstacle moves.
     const Vec3 before = splat.Position();
     obstacle.SetPosition(obstacle.Position() + Vec3{1, 0.5f, 0});
@@ -206,11 +206,11 @@ TEST_F(ContactsTest, ObstacleSplatsFadeFromTheNextSpawnAndGoThreeSecondsLater) {
   ASSERT_EQ(splats.size(), 1u);
   const ObjectRef splat = splats[0]->Ref();
   EXPECT_FALSE(splat->Get<Animator>()->IsEnabled());
-  EXPECT_FLOAT_EQ(SpriteOf(splat.Get()).color.a, 0.7f) << "it stays while the shot lasts";
+  EXPECT_FLOAT_EQ(SpriteOf(splat.Get()).GetColor().a, 0.7f) << "it stays while the shot lasts";
   ASSERT_TRUE(game.Run("press 0 -3.2\nframes 1\nrelease\nwait 1.5"));
   ASSERT_TRUE(splat);
   EXPECT_TRUE(splat->Get<Animator>()->IsEnabled());
-  EXPECT_NEAR(SpriteOf(splat.Get()).color.a, 0.35f, 0.02f);
+  EXPECT_NEAR(SpriteOf(splat.Get()).GetColor().a, 0.35f, 0.02f);
   ASSERT_TRUE(game.Run("wait 1.4"));
   EXPECT_TRUE(splat);
   ASSERT_TRUE(game.Run("wait 0.2"));
@@ -233,8 +233,8 @@ TEST_F(ContactsTest, BothSplatsOfAContactShareOnePicture) {
     ASSERT_FALSE(obstacleSplats.empty());
     ASSERT_FALSE(floorSplats.empty());
     // The latest of each: the obstacle contact's pair (the wall contact comes later).
-    const std::string& onObstacle = SpriteOf(obstacleSplats.back()).sprite;
-    EXPECT_EQ(SpriteOf(floorSplats.back()).sprite, onObstacle) << "shot " << shot;
+    const std::string& onObstacle = SpriteOf(obstacleSplats.back()).Sprite();
+    EXPECT_EQ(SpriteOf(floorSplats.back()).Sprite(), onObstacle) << "shot " << shot;
     pictures.insert(onObstacle);
     ASSERT_TRUE(game.Run("wait 1.5"));  // down to the bottom wall
   }
@@ -269,7 +269,7 @@ TEST_F(ContactsTest, AMovingObstacleContactLeavesAMaskOfItsShapeForThatFloorSpla
   EXPECT_EQ(Contacts().movingObstacleSortingOrder, 21);
   const std::vector<SceneObject*> floorSplats = Tagged("FloorColorSplat");
   ASSERT_EQ(floorSplats.size(), 1u);
-  EXPECT_EQ(SpriteOf(floorSplats[0]).sortingOrder, 22);
+  EXPECT_EQ(SpriteOf(floorSplats[0]).SortingOrder(), 22);
   EXPECT_TRUE(shape.AffectsOrder(22) && !shape.AffectsOrder(11) && !shape.AffectsOrder(23));
 
   // The obstacle moves on with its splat; the mask stays where the obstacle was.
@@ -290,7 +290,7 @@ TEST_F(ContactsTest, AMovingObstacleContactLeavesAMaskOfItsShapeForThatFloorSpla
   ASSERT_TRUE(game.Run("wait 2"));
   const std::vector<SceneObject*> afterWall = Tagged("FloorColorSplat");
   ASSERT_EQ(afterWall.size(), 2u);
-  EXPECT_EQ(SpriteOf(afterWall[1]).sortingOrder, 11);
+  EXPECT_EQ(SpriteOf(afterWall[1]).SortingOrder(), 11);
 }
 
 TEST_F(ContactsTest, ADisappearingObstacleStopsCollidingAtTheFirstStrike) {
@@ -413,9 +413,9 @@ TEST_F(ContactsTest, RecolouringChangesNewSplatsAndTheParticlesGradients) {
   ASSERT_TRUE(game.Run(ShotAt(100) + "wait 3"));
   const std::vector<SceneObject*> wallSplats = Tagged("WallColorSplat");
   ASSERT_EQ(wallSplats.size(), 2u);
-  EXPECT_EQ(SpriteOf(oldSplat).color, (Color{0, 1, 1, 0.7f})) << "splats already made keep their colour";
-  EXPECT_EQ(SpriteOf(wallSplats[1]).color, (Color{1, 0, 0, 0.7f}));
-  EXPECT_EQ(SpriteOf(Tagged("FloorColorSplat").at(0)).color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(SpriteOf(oldSplat).GetColor(), (Color{0, 1, 1, 0.7f})) << "splats already made keep their colour";
+  EXPECT_EQ(SpriteOf(wallSplats[1]).GetColor(), (Color{1, 0, 0, 0.7f}));
+  EXPECT_EQ(SpriteOf(Tagged("FloorColorSplat").at(0)).GetColor(), (Color{1, 0, 0, 1}));
 
   struct Case {
     Color color;

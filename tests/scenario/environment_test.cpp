@@ -51,8 +51,8 @@ TEST_F(EnvironmentTest, ObstaclesAreListedInChildOrderWithBodyMasksAndCopiesForT
     EXPECT_TRUE(mask.isCustomRange) << names[i];
     EXPECT_EQ(mask.backSortingOrder, 1000 + static_cast<int>(i)) << names[i];
     EXPECT_EQ(mask.frontSortingOrder, 1001 + static_cast<int>(i)) << names[i];
-    EXPECT_EQ(mask.sprite, body.sprite) << names[i];
-    EXPECT_EQ(mask.size, body.size) << names[i];
+    EXPECT_EQ(mask.sprite, body.Sprite()) << names[i];
+    EXPECT_EQ(mask.size, body.Size()) << names[i];
   }
 
   // Only the obstacle that neither moves nor disappears gets a copy, in its body's shape and place.
@@ -65,8 +65,8 @@ TEST_F(EnvironmentTest, ObstaclesAreListedInChildOrderWithBodyMasksAndCopiesForT
   EXPECT_NEAR(copy.Rotation(), 30, 1e-4f);
   EXPECT_TRUE(Vec3::Approx(copy.LocalScale(), plainBody.LocalScale()));
   const SpriteMask& copyMask = *copy.Get<SpriteMask>();
-  EXPECT_EQ(copyMask.sprite, plainBody.Get<SpriteRenderer>()->sprite);
-  EXPECT_EQ(copyMask.size, plainBody.Get<SpriteRenderer>()->size);
+  EXPECT_EQ(copyMask.sprite, plainBody.Get<SpriteRenderer>()->Sprite());
+  EXPECT_EQ(copyMask.size, plainBody.Get<SpriteRenderer>()->Size());
   EXPECT_TRUE(copyMask.isCustomRange);
   EXPECT_EQ(copyMask.backSortingOrder, 10);
   EXPECT_EQ(copyMask.frontSortingOrder, 11);
@@ -85,7 +85,7 @@ TEST_F(EnvironmentTest, TheBallsSplatOnAnObstacleSortsIntoThatObstaclesBodyMask)
   const std::vector<SceneObject*> splats = game.GetEngine().FindAllWithTag("ColorSplat");
   ASSERT_EQ(splats.size(), 1u);
   EXPECT_EQ(splats[0]->Parent(), &game.Object("/Obstacles/Middle"));
-  EXPECT_EQ(splats[0]->Get<SpriteRenderer>()->sortingOrder, 1002);
+  EXPECT_EQ(splats[0]->Get<SpriteRenderer>()->SortingOrder(), 1002);
   EXPECT_TRUE(BodyMask(game, "Middle").AffectsOrder(1002));
   EXPECT_FALSE(BodyMask(game, "Left").AffectsOrder(1002));
   EXPECT_FALSE(BodyMask(game, "Right").AffectsOrder(1002));
@@ -95,7 +95,7 @@ TEST_F(EnvironmentTest, TheBallsSplatOnAnObstacleSortsIntoThatObstaclesBodyMask)
   EXPECT_TRUE(game.Object("/SpriteMasks")
                   .Child(1)
                   ->Get<SpriteMask>()
-                  ->AffectsOrder(floor[0]->Get<SpriteRenderer>()->sortingOrder));
+                  ->AffectsOrder(floor[0]->Get<SpriteRenderer>()->SortingOrder()));
 }
 
 TEST_F(EnvironmentTest, TheCompanionOutgrowsTheBodyAndMovesOnlyBesideAPolygonBody) {
@@ -160,7 +160,7 @@ TEST_F(EnvironmentTest, BoughtHintsAreReappliedOnlyOnTheFurthestLevelReached) {
     ASSERT_TRUE(game.Run(std::string(c.prefs) + "frames 1"));
     EXPECT_EQ(game.Object("/HintMarker").IsActiveSelf(), c.isMarkerShown) << c.prefs;
     const SceneObject& area = game.Object("/SpawnArea");
-    const Vec2 size = area.Get<SpriteRenderer>()->size;
+    const Vec2 size = area.Get<SpriteRenderer>()->Size();
     if (c.isAreaWhole) {
       EXPECT_TRUE(Vec3::Approx(area.Position(), Vec3{0, 0, 0.1f})) << c.prefs;
       EXPECT_NEAR(size.x, 5.225f, 1e-4f) << c.prefs;

@@ -40,7 +40,7 @@ TEST(FinaleBallTest, TheBallItsTrailAndItsEmittersWearTheStoredColour) {
     Scenario game(SessionOptions{.firstScene = kFinale});
     ASSERT_TRUE(game.Run("pref set PlayerColor " + std::to_string(stored) + "\nframes 1"));
     const Color color = GameValues::GetColorFromNumber(stored);
-    EXPECT_TRUE(NearColor(game.ComponentAt<SpriteRenderer>(kBall).color, color));
+    EXPECT_TRUE(NearColor(game.ComponentAt<SpriteRenderer>(kBall).GetColor(), color));
     const auto& trail = game.ComponentAt<TrailRenderer>(kBall);
     EXPECT_TRUE(NearColor(trail.startColor, color));
     EXPECT_TRUE(NearColor(trail.endColor, color));
@@ -57,7 +57,7 @@ TEST(FinaleBallTest, TheBallItsTrailAndItsEmittersWearTheStoredColour) {
   }
   Scenario blue(SessionOptions{.firstScene = kFinale});
   ASSERT_TRUE(blue.Run("pref set PlayerColor 3\nframes 1"));
-  EXPECT_TRUE(NearColor(blue.ComponentAt<SpriteRenderer>(kBall).color, Color{0, 0, 1, 1}));
+  EXPECT_TRUE(NearColor(blue.ComponentAt<SpriteRenderer>(kBall).GetColor(), Color{0, 0, 1, 1}));
 }
 
 // While the ball is a trigger, a collider that enters it sets nothing off. Once that collider has

@@ -289,7 +289,7 @@ TEST_F(GoalTest, AGoalWithoutStarsIsOpenFromTheStartAndKeepsTheColourItIsGiven) 
   ExpectGradient(GradientOf("/Goal/SuckInParticles"), kRed, {{0, 0}, {0.8f, 0.6f}}, "suck-in particles");
   ExpectGradient(GradientOf("/Goal/ExpandingCircle"), kRed, {{0, 0}, {1, 0.8f}, {0, 1}}, "ring particles");
   for (const char* path : {"/Goal/Shockwave/Explosion1", "/Goal/Shockwave/Explosion2"}) {
-    EXPECT_EQ(Game().ComponentAt<SpriteRenderer>(path).color, kRed) << path;
+    EXPECT_EQ(Game().ComponentAt<SpriteRenderer>(path).GetColor(), kRed) << path;
   }
   ASSERT_TRUE(Game().Run("wait 0.5"));
   ExpectGradient(GradientOf("/Goal/GoalParticles"), kRed, kGoalAlphas, "still the ball's colour");
@@ -301,7 +301,7 @@ TEST_F(GoalTest, AClosedGoalStaysWhiteAndTakesTheBallsColourJustAfterTheLastStar
   ExpectGradient(GradientOf("/Goal/GoalParticles"), kWhite, kGoalAlphas, "closed");
   TheGoal().SetGoalColor(kRed);
   ExpectGradient(GradientOf("/Goal/GoalParticles"), kWhite, kGoalAlphas, "recoloured while closed");
-  EXPECT_EQ(Game().ComponentAt<SpriteRenderer>("/Goal/Shockwave/Explosion1").color, kRed);
+  EXPECT_EQ(Game().ComponentAt<SpriteRenderer>("/Goal/Shockwave/Explosion1").GetColor(), kRed);
 
   Launch(Ball(), {1.5f, -1.8f}, {0, kBallSpeed});
   const double opened = RunUntil([&] { return TheGoal().goalIsActive; }, 1);
@@ -486,7 +486,7 @@ TEST_F(GoalTest, AGoalOnTheSpawnAreaIsTintedPaleGreen) {
   for (const Case& c :
        {Case{{-1.2f, -3.4f}, Color::FromBytes(195, 220, 198, 255)}, Case{{0.5f, 1}, kWhite}}) {
     Load(1, {.goal = c.goal});
-    EXPECT_EQ(Game().ComponentAt<SpriteRenderer>("/Goal").color, c.color) << c.goal.x;
+    EXPECT_EQ(Game().ComponentAt<SpriteRenderer>("/Goal").GetColor(), c.color) << c.goal.x;
     EXPECT_TRUE(Game().ComponentAt<CircleCollider2D>("/Goal").IsEnabled());
   }
 }

@@ -20,7 +20,7 @@ constexpr Vec2 kOwnSize{2.2f, 1.4f};
 class SpawnAreaTest : public ::testing::Test {
  protected:
   static SetUpSpawnArea& Area(Scenario& s) { return s.ComponentAt<SetUpSpawnArea>("/SpawnArea"); }
-  static Vec2 DrawnSize(Scenario& s) { return s.ComponentAt<SpriteRenderer>("/SpawnArea").size; }
+  static Vec2 DrawnSize(Scenario& s) { return s.ComponentAt<SpriteRenderer>("/SpawnArea").Size(); }
   static Vec2 ColliderSize(Scenario& s) { return s.ComponentAt<BoxCollider2D>("/SpawnArea").size; }
 
   // The walls of the worked example: sprites drawn 0.2 units thick at a y scale of 5, one world
@@ -28,7 +28,8 @@ class SpawnAreaTest : public ::testing::Test {
   static void UseOneUnitWalls(Scenario& s) {
     for (const char* name : {"/Walls/LeftWall", "/Walls/TopWall"}) {
       SceneObject& wall = s.Object(name);
-      wall.Get<SpriteRenderer>()->size.y = 0.2f;
+      auto* sprite = wall.Get<SpriteRenderer>();
+      sprite->SetSize({sprite->Size().x, 0.2f});
       const Vec3 scale = wall.LocalScale();
       wall.SetLocalScale({scale.x, 5, scale.z});
     }
@@ -96,7 +97,7 @@ TEST_F(SpawnAreaTest, WholeFieldMeetsTheInnerFacesOfTheLevelsOwnWalls) {
   Area(game).ResizeSpawnArea();
   const auto thickness = [&](const char* name) {
     const SceneObject& wall = game.Object(name);
-    return wall.Get<SpriteRenderer>()->size.y * wall.LocalScale().y;
+    return wall.Get<SpriteRenderer>()->Size().y * wall.LocalScale().y;
   };
   const Vec2 half = DrawnSize(game) * 0.5f;
   EXPECT_NEAR(-half.x, game.Object("/Walls/LeftWall").Position().x + thickness("/Walls/LeftWall") / 2, 1e-4f);
@@ -150,7 +151,7 @@ TEST_F(SpawnAreaTest, SpaceStartsARunAndTwoQuickPressesRunOverlapping) {
 
 TEST_F(SpawnAreaTest, TheColliderFollowsTheDrawnSize) {
   ASSERT_TRUE(game.Run("wait 3.2"));  // past the first second, and the walls are in place
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/SpawnArea").sortingOrder, 900);
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>("/SpawnArea").SortingOrder(), 900);
   EXPECT_EQ(ColliderSize(game), kOwnSize) << "the level sets only the drawn size";
   // The level's own area: x from -1.1 to 1.1, y from -3.9 to -2.5.
   EXPECT_FALSE(PressSpawns(game, {1.12f, -3.2f}));

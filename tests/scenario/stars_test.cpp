@@ -128,7 +128,7 @@ TEST_F(StarsTest, NoStarsLeftOnlyOnceEveryStarIsLit) {
 TEST_F(StarsTest, RecolouringTintsEveryStarsGlowAndBurstAndKeepsItsState) {
   ASSERT_TRUE(game.Run("frames 1"));
   LightWithBall(0);
-  const Color spriteBefore = game.ComponentAt<SpriteRenderer>(StarPath(0)).color;
+  const Color spriteBefore = game.ComponentAt<SpriteRenderer>(StarPath(0)).GetColor();
   const Color green = GameValues::GetColorFromNumber(2);
   AllStars().SetColorToStars(green);
 
@@ -155,7 +155,8 @@ TEST_F(StarsTest, RecolouringTintsEveryStarsGlowAndBurstAndKeepsItsState) {
   EXPECT_FALSE(ColliderOn(0));
   EXPECT_FALSE(game.Object(StarPath(0) + "/Glow1").IsActiveSelf());
   EXPECT_FALSE(StarAt(1).isHit);
-  EXPECT_EQ(game.ComponentAt<SpriteRenderer>(StarPath(0)).color, spriteBefore) << "the star's own sprite";
+  EXPECT_EQ(game.ComponentAt<SpriteRenderer>(StarPath(0)).GetColor(), spriteBefore)
+      << "the star's own sprite";
 }
 
 }  // namespace

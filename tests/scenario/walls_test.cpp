@@ -80,7 +80,7 @@ TEST_F(WallsTest, ScalesFollowTheArtLengthOfTheRightWall) {
   const Walls walls(game);
   // Art 2 units long on 1080 x 1920 with orthographic size 5 (H = 10, W = 5.625).
   for (SceneObject* wall : {&walls.right, &walls.left, &walls.top, &walls.bottom}) {
-    wall->Get<SpriteRenderer>()->size = {2, 0.2f};
+    wall->Get<SpriteRenderer>()->SetSize({2, 0.2f});
   }
   walls.setUp.SetUpWalls();
   ExpectNear(walls.right.LocalScale(), {5, 5, 0}, "right");

@@ -23,8 +23,8 @@ SceneObject& AddObstacle(Engine& engine, const ObstacleSpec& spec) {
   body->SetLocalScale({spec.bodyScale, 1});
   body->Add<BoxCollider2D>();
   auto& sprite = body->Add<SpriteRenderer>();
-  sprite.sprite = "Box";
-  sprite.sortingOrder = 20;
+  sprite.SetSprite("Box");
+  sprite.SetSortingOrder(20);
   auto& mask = body->Add<SpriteMask>();
   mask.sprite = "Box";
   mask.isCustomRange = true;

@@ -96,7 +96,7 @@ std::vector<std::string> LevelPlayer::PartsInTheWalls() {
       // Any turn: the circle through the drawn rectangle's corners about the obstacle's position.
       const ink::Vec2 centre{start.x, start.y};
       const ink::Vec3 scale = body.LossyScale();
-      const ink::Vec2 size = body.Get<ink::SpriteRenderer>()->size;
+      const ink::Vec2 size = body.Get<ink::SpriteRenderer>()->Size();
       const float radius = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);
       reach = {centre - ink::Vec2{radius, radius}, centre + ink::Vec2{radius, radius}};
     }

@@ -87,7 +87,6 @@ void DrawListBuilder::Build(Engine& engine, int targetPixelHeight, DrawList& out
   hasLoadedMasks_ = false;
   stencilValue_ = 0;  // the renderer clears the stencil to 0 before the list
   sceneIndex_ = 0;
-  spritesWalked_ = 0;
   const Camera* camera = engine.MainCamera();
   if (camera == nullptr) {
     out.clearColor = {0, 0, 0, 1};
@@ -173,16 +172,12 @@ void DrawListBuilder::CollectObject(Engine& engine, const SceneObject& object, c
     const std::type_info& type = typeid(c);
     Item item{.depth = z, .sceneIndex = sceneIndex_++, .source = component.get(), .toWorld = toWorld};
     if (const auto* sprite = As<SpriteRenderer>(*component, type)) {
-      ++spritesWalked_;
-      if (making_ != nullptr) {
-        making_->sprites.emplace_back(*sprite);  // an invisible one too: it may turn visible
-      }
-      if (sprite->color.a <= 0) {
+      if (sprite->GetColor().a <= 0) {
         continue;
       }
       item.kind = ItemKind::Sprite;
-      item.mask = sprite->maskInteraction;
-      item.sortingOrder = sprite->sortingOrder;
+      item.mask = sprite->GetMaskInteraction();
+      item.sortingOrder = sprite->SortingOrder();
       worldOut_->push_back(item);
     } else if (const auto* mask = As<SpriteMask>(*component, type)) {
       masks_.push_back({mask, toWorld});
@@ -248,24 +243,6 @@ void DrawListBuilder::CollectView(Engine& engine, const DrawPlace& place, Item& 
             [](const Item& p, const Item& q) { return Before(p, 0, q, 0); });
 }
 
-DrawListBuilder::SpriteFields::SpriteFields(const SpriteRenderer& s)
-    : sprite(&s),
-      art(s.sprite),
-      color(s.color),
-      size(s.size),
-      sortingOrder(s.sortingOrder),
-      mask(s.maskInteraction),
-      drawMode(s.drawMode),
-      pixelsPerUnit(s.pixelsPerUnit) {}
-
-bool DrawListBuilder::SpriteFields::Match() const {
-  const SpriteRenderer& s = *sprite;
-  return s.color.r == color.r && s.color.g == color.g && s.color.b == color.b && s.color.a == color.a &&
-         s.sortingOrder == sortingOrder && s.size.x == size.x && s.size.y == size.y &&
-         s.maskInteraction == mask && s.drawMode == drawMode && s.pixelsPerUnit == pixelsPerUnit &&
-         s.sprite == art;
-}
-
 bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, const Affine2& parentToWorld,
                                     float parentZ, float parentZScale) {
   std::unique_ptr<Cache>& slot = caches_[&object];
@@ -290,16 +267,15 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
     cache.parentZScale = parentZScale;
     cache.isCacheable = false;
     cache.isTried = false;
-    const std::size_t firstItem = world_.size(), firstSprites = spritesWalked_;
+    const std::size_t firstItem = world_.size();
     CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
-    Reserve(cache, firstItem, spritesWalked_ - firstSprites);
+    Reserve(cache, firstItem);
     return true;
   }
   if (!cache.isCacheable && cache.isTried) {
     return false;  // holds what cannot be cached
   }
-  if (cache.isCacheable && std::all_of(cache.sprites.begin(), cache.sprites.end(),
-                                       [](const SpriteFields& fields) { return fields.Match(); })) {
+  if (cache.isCacheable) {
     UseCache(cache, sceneIndex_);
     sceneIndex_ += cache.sceneIndices;
     return true;
@@ -310,18 +286,13 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
   cache.parentToWorld = parentToWorld;
   cache.parentZ = parentZ;
   cache.parentZScale = parentZScale;
-  cache.sprites.clear();
   const std::size_t firstItem = world_.size(), firstOverlay = overlay_.size();
   const std::uint32_t firstScene = sceneIndex_;
-  Cache* const outer = making_;
-  making_ = &cache;
   isCacheable_ = true;
   CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
-  making_ = outer;
   cache.isCacheable = isCacheable_ && overlay_.size() == firstOverlay;
   isCacheable_ = false;
   if (!cache.isCacheable) {
-    cache.sprites.clear();
     return true;  // its items are among the world's this time
   }
   cache.items.assign(world_.begin() + static_cast<std::ptrdiff_t>(firstItem), world_.end());
@@ -337,7 +308,7 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
   return true;
 }
 
-void DrawListBuilder::Reserve(Cache& cache, std::size_t firstItem, std::size_t sprites) {
+void DrawListBuilder::Reserve(Cache& cache, std::size_t firstItem) {
   // Half as much again as needed, so that a subtree that gains a child now and then grows rarely.
   const auto reserve = [](auto& vector, std::size_t size) {
     if (vector.capacity() < size) {
@@ -348,12 +319,12 @@ void DrawListBuilder::Reserve(Cache& cache, std::size_t firstItem, std::size_t s
   std::size_t vertices = 0, indices = 0;
   for (std::size_t i = firstItem; i < world_.size(); ++i) {
     const Item& item = world_[i];
-    const bool isSliced = item.kind == ItemKind::Sprite &&
-                          static_cast<const SpriteRenderer&>(*item.source).drawMode == SpriteDrawMode::Sliced;
+    const bool isSliced =
+        item.kind == ItemKind::Sprite &&
+        static_cast<const SpriteRenderer&>(*item.source).DrawMode() == SpriteDrawMode::Sliced;
     vertices += isSliced ? 36 : 4;  // nine quads, or one
     indices += isSliced ? 54 : 6;
   }
-  reserve(cache.sprites, sprites);
   reserve(cache.items, items);
   reserve(cache.firstIndex, items + 1);
   reserve(cache.runStarts, items);
@@ -603,23 +574,23 @@ void DrawListBuilder::Begin(StencilMode mode, std::uint32_t batch, std::uint32_t
 
 void DrawListBuilder::AddSprite(const Item& item) {
   const auto& sprite = static_cast<const SpriteRenderer&>(*item.source);
-  const AtlasRegion& region = sink_.Region(sprite.sprite);
-  const Rect local = Centred(sprite.size);
+  const AtlasRegion& region = sink_.Region(sprite.Sprite());
+  const Rect local = Centred(sprite.Size());
   const Affine2 toWorld = ViewOf(item) * item.toWorld;
-  if (sprite.drawMode == SpriteDrawMode::Sliced && region.IsSliced() && sprite.pixelsPerUnit > 0) {
+  if (sprite.DrawMode() == SpriteDrawMode::Sliced && region.IsSliced() && sprite.PixelsPerUnit() > 0) {
     // Corners keep their size in the world: the border in world units over the axis' scale.
     const Vec2 axis = AxisScale(toWorld);
     const auto toLocal = [&](int pixels, float axisScale) {
-      return axisScale > 0 ? static_cast<float>(pixels) / sprite.pixelsPerUnit / axisScale : 0.0f;
+      return axisScale > 0 ? static_cast<float>(pixels) / sprite.PixelsPerUnit() / axisScale : 0.0f;
     };
     const std::array<int, 4>& b = region.sliceBorder;
     sink_.AddSliced(
         toWorld, local,
         {toLocal(b[0], axis.x), toLocal(b[1], axis.y), toLocal(b[2], axis.x), toLocal(b[3], axis.y)}, region,
-        sprite.color);
+        sprite.GetColor());
     return;
   }
-  sink_.AddQuad(toWorld, local, region.u0, region.v0, region.u1, region.v1, sprite.color);
+  sink_.AddQuad(toWorld, local, region.u0, region.v0, region.u1, region.v1, sprite.GetColor());
 }
 
 void DrawListBuilder::AddTrail(const Item& item) {

@@ -56,12 +56,11 @@ class SpriteMask;
 // (and components that draw nothing: no body, mask, trail, emitter or drawn type) keeps its sorted
 // sprites and their triangles from one build to the next: the paint splats that pile up on the walls
 // and the floor cost a copy of their triangles, not a walk, a sort and a quad each. The cache is made
-// again when the subtree's SceneObject::SubtreeRevision moves (a transform, a child, a component or an
-// active flag changed), when the transform it hangs from moves, or when a field of one of its sprites
-// changed (colour, art, size, order, mask interaction, draw mode): those are compared every build,
-// so setting a sprite's colour is seen like any other change. A cache's triangles go into the list as
-// a DrawBatch, drawn where they are (the GPU keeps them until the cache is made again), not copied:
-// the list draws the same triangles in the same order as without the cache. A subtree is cached once
+// again when the subtree's SceneObject::SubtreeRevision moves (a transform, a child, a component, an
+// active flag or a field of one of its sprites changed: the sprite's setters move it) or when the
+// transform it hangs from moves; an unchanged cache costs the same whatever it holds. A cache's triangles go
+// into the list as a DrawBatch, drawn where they are (the GPU keeps them until the cache is made again), not
+// copied: the list draws the same triangles in the same order as without the cache. A subtree is cached once
 // it has stayed as it is for one build; the build that walks it after a change already sizes the
 // cache's storage for it, so that a change (a splat painted) allocates in its own frame, not in the
 // steady frames that follow.
@@ -106,20 +105,6 @@ class DrawListBuilder {
     Affine2 toWorld;
     Rect rect;
   };
-  // A sprite's fields as a cache was made with them.
-  struct SpriteFields {
-    const SpriteRenderer* sprite = nullptr;
-    std::string art;
-    Color color;
-    Vec2 size;
-    int sortingOrder = 0;
-    MaskInteraction mask = MaskInteraction::None;
-    SpriteDrawMode drawMode = SpriteDrawMode::Simple;
-    float pixelsPerUnit = 0;
-
-    explicit SpriteFields(const SpriteRenderer& s);
-    bool Match() const;  // the sprite still has them
-  };
   // What a cached subtree draws: its sprites sorted (scene indices counted from the subtree's first)
   // with their triangles, indices counted from the first vertex.
   struct Cache {
@@ -133,8 +118,7 @@ class DrawListBuilder {
     std::vector<Item> items;
     std::vector<std::uint32_t> firstIndex;  // per item, and one past the last
     std::vector<std::uint32_t> runStarts;   // items starting a run of one mask interaction and order
-    std::vector<SpriteFields> sprites;
-    DrawList triangles;  // the sprites' vertices and indices; its commands are scratch
+    DrawList triangles;                     // the sprites' vertices and indices; its commands are scratch
     std::uint64_t batchId = 0;
     std::uint64_t trianglesRevision = 0;  // moves each time the triangles are made
     std::uint64_t build = 0;              // the last build that used it
@@ -157,9 +141,9 @@ class DrawListBuilder {
   bool CollectCached(Engine& engine, const SceneObject& object, const Affine2& parentToWorld, float parentZ,
                      float parentZScale);
   void MakeTriangles(Cache& cache);
-  // Gives the cache's storage room for `sprites` sprites and the world items walked from `firstItem`
-  // on, with their triangles.
-  void Reserve(Cache& cache, std::size_t firstItem, std::size_t sprites);
+  // Gives the cache's storage room for the world items walked from `firstItem` on, with their
+  // triangles.
+  void Reserve(Cache& cache, std::size_t firstItem);
   // Uses a cache in this build: its batch joins the list.
   void UseCache(const Cache& cache, std::uint32_t sceneBase);
   // Emits the world's items and the caches' in their one order.
@@ -197,9 +181,7 @@ class DrawListBuilder {
   std::vector<Item> world_;
   std::unordered_map<const SceneObject*, std::unique_ptr<Cache>> caches_;
   std::vector<UsedCache> usedCaches_;  // this build's, in scene order
-  Cache* making_ = nullptr;            // the cache whose subtree is being walked
-  bool isCacheable_ = false;           // what was walked of it so far can be cached
-  std::size_t spritesWalked_ = 0;      // sprite renderers walked in this build, shown or not
+  bool isCacheable_ = false;           // what was walked so far of the subtree being cached can be cached
   std::uint64_t build_ = 0;
   std::uint64_t lastBatchId_ = 0;
   float pixelsPerWorldUnit_ = 1;

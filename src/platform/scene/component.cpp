@@ -9,6 +9,12 @@ Engine& Component::GetEngine() const {
   return object_->GetEngine();
 }
 
+void Component::NoteDrawnChange() {
+  if (object_ != nullptr) {
+    object_->Touch();
+  }
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled == isEnabled_) {
     return;

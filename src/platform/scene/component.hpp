@@ -35,6 +35,11 @@ class Component {
   void StopAllRoutines();
 
  protected:
+  // A field that decides what the component draws changed: the object's subtree revision rises
+  // (SceneObject::SubtreeRevision), so what was kept of its drawing is made again. Nothing while the
+  // component is not attached.
+  void NoteDrawnChange();
+
   // Creation step: runs once, when the object is first active in the hierarchy. Objects attached
   // together (a loaded scene) are all in place and active before the first of their creation steps,
   // so lookups find them. Fields set by the data are in place; sibling components may not have run

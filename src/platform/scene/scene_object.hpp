@@ -139,12 +139,14 @@ class SceneObject {
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
   // Rises whenever this object or a descendant changes its transform, its active or destroyed
-  // state, its children or its components (added, enabled or disabled); the fields of components
-  // are not followed. Equal counts at two moments mean the subtree kept all of that: a cache of
+  // state, its children or its components (added, enabled or disabled), or a component tells of a
+  // change to what it draws (Component::NoteDrawnChange); other fields of components are not
+  // followed. Equal counts at two moments mean the subtree kept all of that: a cache of
   // what the subtree draws stays valid as far as these go.
   std::uint64_t SubtreeRevision() const { return subtreeRevision_; }
 
  private:
+  friend class Component;
   friend class Engine;
 
   // A transform changed: the revision rises here and up the hierarchy.
