@@ -8,11 +8,15 @@
 //                            physics, building the draw list and handing it to the driver (every GL
 //                            call of the frame: median_ms, the figure against the target; its parts
 //                            update_ms and send_ms). Apart from it, wait_ms: ending the frame as a
-//                            swap does (flush, and the wait for the frame before to be finished),
-//                            which under llvmpipe is its rasterisation on the CPU. K 0: the splats a
-//                            third each on walls, obstacles and floor; K 1: all on the walls (target:
-//                            a median of at most 0.5 ms at 2,000 and at 10,000 wall splats, at most
-//                            25 draw calls). N 0: the same frame without splats, for comparison
+//                            swap does (flush, and the wait for the frame before to be finished).
+//                            K 0: the splats a third each on walls, obstacles and floor; K 1: all on
+//                            the walls (target: a median of at most 0.5 ms at 2,000 and at 10,000
+//                            wall splats, at most 25 draw calls). N 0: the same frame without
+//                            splats, for comparison. Each bounce off the bars paints a floor splat,
+//                            so the cache of the splats is made again now and then: those frames
+//                            are among all the others and also counted and timed on their own
+//                            (paint_frames, paint_median_ms).
+//                            The label names the GL driver (Mesa's no-op one says NOOP).
 //   BM_SteadyFrame/2000      heap allocations (new, malloc, calloc, realloc) and texture uploads in
 //                            a whole frame while aiming (the readout changing), submit included; the
 //                            GL driver's own allocations apart from the game's (target: 0 of the
@@ -21,8 +25,13 @@
 //                            back and written as PNG, as the headless driver's "screenshot" does
 //                            (target: at most 50 ms)
 //
-// The CPU figure on one core, with llvmpipe drawing in the calling thread (its worker threads would
-// fight over the one core):
+// This machine has no GPU: llvmpipe does the GPU's work on the CPU, in the GL calls themselves
+// (vertex shading and binning the triangles into tiles, which grows with the target's size) and in
+// the wait (the rasterising, which also leaves the caches cold for the next frame). The game's own
+// CPU frame is measured with Mesa's no-op driver, which takes every GL call and executes none:
+//   GALLIUM_NOOP=1 taskset -c 0 build/release/bench/bench_render --benchmark_filter=FrameCpu
+// and the whole software frame on one core, with llvmpipe drawing in the calling thread (its worker
+// threads would fight over the one core):
 //   LP_NUM_THREADS=0 taskset -c 0 build/release/bench/bench_render --benchmark_filter=FrameCpu
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -66,8 +75,8 @@ void BM_FrameCpu(benchmark::State& state) {
     state.SkipWithError(("no GL context: " + level.GlFailure()).c_str());
     return;
   }
-  std::vector<double> frame, update, send, wait;
-  for (std::vector<double>* seconds : {&frame, &update, &send, &wait}) {
+  std::vector<double> frame, update, send, wait, paint;
+  for (std::vector<double>* seconds : {&frame, &update, &send, &wait, &paint}) {
     seconds->reserve(100000);
   }
   int drawCalls = 0;
@@ -85,6 +94,9 @@ void BM_FrameCpu(benchmark::State& state) {
     const auto finished = Clock::now();
     state.SetIterationTime(since(start, sent));
     frame.push_back(since(start, sent));
+    if (level.View()->Renderer().LastFrame().batchUploads > 0) {
+      paint.push_back(since(start, sent));  // a cache made again: a splat painted
+    }
     update.push_back(since(start, updated));
     send.push_back(since(updated, sent));
     wait.push_back(since(sent, finished));
@@ -105,6 +117,9 @@ void BM_FrameCpu(benchmark::State& state) {
   state.counters["wait_ms"] = at(wait, 50);
   state.counters["draw_calls_max"] = drawCalls;
   state.counters["target_draw_calls_max"] = kMaxDrawCalls;
+  state.counters["paint_frames"] = static_cast<double>(paint.size());
+  state.counters["paint_median_ms"] = at(paint, 50);
+  state.SetLabel(level.View()->GlDescription());
 }
 BENCHMARK(BM_FrameCpu)
     ->Args({0, 1})  // the same frame without splats: what the splats add is the difference

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/render/art_library.hpp"
@@ -42,6 +43,8 @@ class OffscreenView {
   bool WriteScreenshot(Engine& engine, const std::filesystem::path& file);
 
   bool IsGles() const { return context_.IsGles(); }
+  // The GL version and renderer the context got.
+  const std::string& GlDescription() const { return context_.Description(); }
   int Width() const { return target_.Width(); }
   int Height() const { return target_.Height(); }
   SceneRenderer& Renderer() { return renderer_; }

@@ -462,14 +462,26 @@ TEST(DrawList, ASubtreeOfManySpritesDrawsFromItsCacheExactlyAsWalkedAfterEveryCh
     ASSERT_TRUE(driver.Run("frames 1", "t").ok);
     CpuRenderer fresh;
     const DrawList& walked = fresh.Build(engine);
-    // Walked again where the subtree changed, cached at the next build, drawn from the cache after.
+    // The cache served unchanged before the change, so it is made again in the build that sees it;
+    // the very first build walks the new subtree and caches it at the next.
     for (int build = 0; build < 3; ++build) {
       const DrawList& list = cached.Build(engine);
       EXPECT_TRUE(SameList(list, walked)) << "build " << build;
-      if (build > 0) {
-        EXPECT_EQ(list.batches.size(), 1u) << "build " << build;
-      }
+      EXPECT_EQ(list.batches.size(), build == 0 && &c == &cases[0] ? 0u : 1u) << "build " << build;
     }
+  }
+  // A subtree that changes in two builds running is walked until it stays as it is for a build.
+  for (int build = 0; build < 4; ++build) {
+    SCOPED_TRACE(build);
+    if (build < 2) {
+      parent.Child(1)->SetLocalPosition({0.1f * static_cast<float>(build), 2, 0});
+    }
+    ASSERT_TRUE(driver.Run("frames 1", "t").ok);
+    CpuRenderer fresh;
+    const DrawList& walked = fresh.Build(engine);
+    const DrawList& list = cached.Build(engine);
+    EXPECT_TRUE(SameList(list, walked));
+    EXPECT_EQ(list.batches.size(), build == 1 ? 0u : 1u);
   }
 }
 

@@ -257,9 +257,19 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
                              cache.parentZScale == parentZScale;
   // A subtree that holds one of these is not cached itself: the one inside is.
   isCacheable_ = false;
-  if (!isSameSubtree) {
-    // Changed (or new): walked as usual this time, and cached only once it stays as it is for a
-    // build, so that a subtree that changes every frame (the aim's dots) is never cached.
+  if (isSameSubtree) {
+    if (cache.isCacheable) {
+      cache.isSteady = true;
+      UseCache(cache, sceneIndex_);
+      sceneIndex_ += cache.sceneIndices;
+      return true;
+    }
+    if (cache.isTried) {
+      return false;  // holds what cannot be cached
+    }
+  } else if (!cache.isSteady) {
+    // New, or changed in two builds running: walked as usual this time, and cached only once it
+    // stays as it is for a build.
     cache.object = object.Ref();
     cache.revision = object.SubtreeRevision();
     cache.parentToWorld = parentToWorld;
@@ -272,15 +282,10 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
     Reserve(cache, firstItem);
     return true;
   }
-  if (!cache.isCacheable && cache.isTried) {
-    return false;  // holds what cannot be cached
-  }
-  if (cache.isCacheable) {
-    UseCache(cache, sceneIndex_);
-    sceneIndex_ += cache.sceneIndices;
-    return true;
-  }
-  // Walked as usual, and kept if it can be.
+  // Changed after serving unchanged (made again at once), or unchanged for a build since it was
+  // walked: walked as usual, and kept if it can be.
+  cache.isSteady = false;
+  cache.object = object.Ref();
   cache.isTried = true;
   cache.revision = object.SubtreeRevision();
   cache.parentToWorld = parentToWorld;
@@ -295,6 +300,7 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
   if (!cache.isCacheable) {
     return true;  // its items are among the world's this time
   }
+  Reserve(cache, firstItem);
   cache.items.assign(world_.begin() + static_cast<std::ptrdiff_t>(firstItem), world_.end());
   world_.resize(firstItem);
   for (Item& item : cache.items) {

@@ -58,12 +58,15 @@ class SpriteMask;
 // and the floor cost a copy of their triangles, not a walk, a sort and a quad each. The cache is made
 // again when the subtree's SceneObject::SubtreeRevision moves (a transform, a child, a component, an
 // active flag or a field of one of its sprites changed: the sprite's setters move it) or when the
-// transform it hangs from moves; an unchanged cache costs the same whatever it holds. A cache's triangles go
-// into the list as a DrawBatch, drawn where they are (the GPU keeps them until the cache is made again), not
-// copied: the list draws the same triangles in the same order as without the cache. A subtree is cached once
-// it has stayed as it is for one build; the build that walks it after a change already sizes the
-// cache's storage for it, so that a change (a splat painted) allocates in its own frame, not in the
-// steady frames that follow.
+// transform it hangs from moves; an unchanged cache costs the same whatever it holds, since none of
+// its sprites is looked at. A cache's triangles go into the list as a DrawBatch, drawn where they are
+// (the GPU keeps them until the cache is made again), not copied: the list draws the same triangles
+// in the same order as without the cache. A subtree is cached once it has stayed as it is for one
+// build. A cache that served unchanged in the build before a change is made again in the build that
+// sees the change (a splat painted costs one build); one that changes in two builds running is walked
+// until it stays as it is, so that a subtree that changes every frame (the aim's dots) is never
+// cached. Either build sizes the cache's storage, so that a change allocates in its own frame, not in
+// the steady frames that follow.
 class DrawListBuilder {
  public:
   // `drawers`: the components of other types to draw, one drawer per type (the bindings are copied;
@@ -114,6 +117,7 @@ class DrawListBuilder {
     float parentZ = 0, parentZScale = 1;
     bool isCacheable = false;
     bool isTried = false;            // walked to be cached at this revision
+    bool isSteady = false;           // served unchanged in the last build that reached it
     std::uint32_t sceneIndices = 0;  // the scene indices the subtree takes
     std::vector<Item> items;
     std::vector<std::uint32_t> firstIndex;  // per item, and one past the last
