@@ -343,9 +343,25 @@ void CheckPaintedWall(bool isGlesOnly) {
   EXPECT_EQ(view->IsGles(), isGlesOnly);
   SceneObject& paint = *engine.FindPath("/Paint");
   const auto splat = [&](std::size_t i) { return paint.Child(i)->Get<SpriteRenderer>(); };
+  const auto addSplat = [&](const char* name, Vec2 at, int order) {
+    SceneObject& added = engine.CreateObject(name, &paint);
+    added.SetLocalPosition({at.x, at.y, 0});
+    auto& sprite = added.Add<SpriteRenderer>();
+    sprite.SetSprite("Splat4");
+    sprite.SetColor({1, 0.9f, 0.1f, 0.8f});
+    sprite.SetSize({1.2f, 1.2f});
+    sprite.SetSortingOrder(order);
+    sprite.SetMaskInteraction(MaskInteraction::VisibleInside);
+  };
+  // What the first frame after a change does to the pile's texture, where the case says:
+  // drawn anew, or given only the splats added.
+  struct Redraw {
+    int renders = -1, extends = -1;
+  };
   const struct {
     const char* what;
     std::function<void()> change;
+    Redraw redraw{};
   } cases[] = {
       {"nothing", [] {}},
       {"a splat recoloured",
@@ -370,6 +386,21 @@ void CheckPaintedWall(bool isGlesOnly) {
          added.SetSortingOrder(13);
          added.SetMaskInteraction(MaskInteraction::VisibleInside);
        }},
+      {"a splat added over the pile, last in its run: only it is drawn into the texture",
+       [&] {
+         addSplat("OnTop", {-2, 0.4f}, 13);
+       },
+       {.renders = 0, .extends = 1}},
+      {"a splat added at an order before the pile's: the texture is kept",
+       [&] {
+         addSplat("Before", {-2, -1}, 11);
+       },
+       {.renders = 0, .extends = 0}},
+      {"a splat recoloured under the one added last: drawn anew",
+       [&] {
+         splat(20)->SetColor({0.2f, 0.2f, 1, 0.9f});
+       },
+       {.renders = 1, .extends = 0}},
       {"the camera moved",
        [&] {
          engine.MainCamera()->Object().SetLocalPosition({0.4f, -0.3f, -10});
@@ -391,6 +422,11 @@ void CheckPaintedWall(bool isGlesOnly) {
     for (int frame = 0; frame < 3; ++frame) {
       const Picture drawn = Capture(*view, engine);
       EXPECT_LE(LargestDifference(drawn, walked), 3) << "frame " << frame;
+      const RenderStats& stats = view->Renderer().LastFrame();
+      if (frame == 0 && c.redraw.renders >= 0) {
+        EXPECT_EQ(stats.coverageRenders, c.redraw.renders);
+        EXPECT_EQ(stats.coverageExtends, c.redraw.extends);
+      }
     }
     // Steady: the coverage drawn before serves, nothing is sent again.
     const RenderStats& steady = view->Renderer().LastFrame();

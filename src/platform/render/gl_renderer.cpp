@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,6 +67,24 @@ GLuint Compile(GLenum stage, const char* version, const char* defines, const cha
     throw GlError(std::string("the sprite shader does not compile: ") + log);
   }
   return shader;
+}
+
+// The vertices that indices [first, first + count) of a batch draw, in that order, hashed on from
+// `hash`: equal hashes stand for equal triangles.
+constexpr std::uint64_t kHashSeed = 0x9E3779B97F4A7C15;
+std::uint64_t HashTriangles(const DrawBatch& batch, std::uint32_t first, std::uint32_t count,
+                            std::uint64_t hash) {
+  const std::vector<DrawVertex>& vertices = *batch.vertices;
+  const std::vector<std::uint32_t>& indices = *batch.indices;
+  std::uint32_t words[5];
+  static_assert(sizeof(DrawVertex) == sizeof words);
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    std::memcpy(words, &vertices[indices[i]], sizeof words);
+    for (const std::uint32_t word : words) {
+      hash = std::rotl((hash ^ word) * 0xFF51AFD7ED558CCD, 31);
+    }
+  }
+  return hash;
 }
 
 }  // namespace
@@ -288,111 +307,165 @@ GlRenderer::BatchBuffers& GlRenderer::BatchFor(const DrawBatch& batch) {
   return *found;
 }
 
-GlRenderer::Coverage& GlRenderer::CoverageFor(const DrawList& list, const DrawCommand& command, int width,
-                                              int height) {
-  const DrawBatch& batch = list.batches[command.batch - 1];
-  const float view[4] = {list.viewCentre.x, list.viewCentre.y, list.viewHalfSize.x, list.viewHalfSize.y};
-  const auto found = std::find_if(coverages_.begin(), coverages_.end(), [&](const Coverage& c) {
-    return c.batchId == batch.id && c.revision == batch.revision && c.firstIndex == command.firstIndex &&
-           c.indexCount == command.indexCount && std::equal(view, view + 4, c.view) &&
-           c.viewportWidth == width && c.viewportHeight == height;
-  });
-  if (found != coverages_.end()) {
-    found->frame = frame_;
-    return *found;
-  }
-  const BatchBuffers& buffers = BatchFor(batch);
-  // A coverage of an older revision of the batch never serves again: its place is taken.
-  auto stale = std::find_if(coverages_.begin(), coverages_.end(), [&](const Coverage& c) {
-    return c.batchId == batch.id && c.revision != batch.revision;
-  });
-  if (stale != coverages_.end()) {
-    glDeleteTextures(1, &stale->texture);
-    glDeleteBuffers(1, &stale->quad);
-    glDeleteBuffers(1, &stale->quadIndices);
-    *stale = {};
-  }
-  Coverage& made = stale != coverages_.end() ? *stale : coverages_.emplace_back();
-  made.batchId = batch.id;
-  made.revision = batch.revision;
-  made.firstIndex = command.firstIndex;
-  made.indexCount = command.indexCount;
-  std::copy(view, view + 4, made.view);
-  made.viewportWidth = width;
-  made.viewportHeight = height;
-  made.frame = frame_;
-
-  // The triangles' bounds in viewport pixels (rows from the bottom, as GL counts them), widened to
-  // whole pixels so that the texture's texels are the target's pixels.
+GlRenderer::PixelBox GlRenderer::PixelsOf(const DrawList& list, const DrawBatch& batch,
+                                          std::uint32_t firstIndex, std::uint32_t indexCount, int width,
+                                          int height) {
   float low[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
   float high[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-  for (std::uint32_t i = command.firstIndex; i < command.firstIndex + command.indexCount; ++i) {
+  for (std::uint32_t i = firstIndex; i < firstIndex + indexCount; ++i) {
     const DrawVertex& v = (*batch.vertices)[(*batch.indices)[i]];
     low[0] = std::min(low[0], v.x);
     low[1] = std::min(low[1], v.y);
     high[0] = std::max(high[0], v.x);
     high[1] = std::max(high[1], v.y);
   }
+  const float centre[2] = {list.viewCentre.x, list.viewCentre.y};
+  const float halfSize[2] = {list.viewHalfSize.x, list.viewHalfSize.y};
   const int size[2] = {width, height};
-  int first[2] = {}, last[2] = {};
-  float worldLow[2] = {}, worldHigh[2] = {};
+  PixelBox box;
   for (int axis = 0; axis < 2; ++axis) {
-    const float pixelsPerUnit = 0.5f * static_cast<float>(size[axis]) / view[2 + axis];
+    const float pixelsPerUnit = 0.5f * static_cast<float>(size[axis]) / halfSize[axis];
     const auto toPixel = [&](float world) {
-      return (world - view[axis]) * pixelsPerUnit + 0.5f * static_cast<float>(size[axis]);
+      return (world - centre[axis]) * pixelsPerUnit + 0.5f * static_cast<float>(size[axis]);
     };
-    const auto toWorld = [&](int pixel) {
-      return view[axis] + (static_cast<float>(pixel) - 0.5f * static_cast<float>(size[axis])) / pixelsPerUnit;
-    };
-    first[axis] = std::clamp(static_cast<int>(std::floor(toPixel(low[axis]))), 0, size[axis]);
-    last[axis] = std::clamp(static_cast<int>(std::ceil(toPixel(high[axis]))), 0, size[axis]);
-    worldLow[axis] = toWorld(first[axis]);
-    worldHigh[axis] = toWorld(last[axis]);
+    box.first[axis] = std::clamp(static_cast<int>(std::floor(toPixel(low[axis]))), 0, size[axis]);
+    box.last[axis] = std::clamp(static_cast<int>(std::ceil(toPixel(high[axis]))), 0, size[axis]);
   }
-  const int texelsWide = last[0] - first[0], texelsHigh = last[1] - first[1];
-  if (texelsWide <= 0 || texelsHigh <= 0) {
-    return made;  // nothing inside the viewport: nothing to draw
-  }
+  return box;
+}
 
-  glGenTextures(1, &made.texture);
-  glBindTexture(GL_TEXTURE_2D, made.texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texelsWide, texelsHigh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  // Texel for pixel: nearest, one level.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+void GlRenderer::DrawCoverage(const Coverage& coverage, const BatchBuffers& buffers, std::uint32_t firstIndex,
+                              std::uint32_t indexCount, bool isNew) {
   if (coverageFramebuffer_ == 0) {
     glGenFramebuffers(1, &coverageFramebuffer_);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, coverageFramebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made.texture, 0);
-  glViewport(0, 0, texelsWide, texelsHigh);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, coverage.texture, 0);
+  glViewport(0, 0, coverage.texels.last[0] - coverage.texels.first[0],
+             coverage.texels.last[1] - coverage.texels.first[1]);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-
+  if (isNew) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   // The triangles as the frame would draw them, with the view narrowed to the texture's pixels.
+  const float* low = coverage.worldLow;
+  const float* high = coverage.worldHigh;
   glUseProgram(sprites_.id);
-  glUniform4f(sprites_.viewLocation, (worldLow[0] + worldHigh[0]) / 2, (worldLow[1] + worldHigh[1]) / 2,
-              2 / (worldHigh[0] - worldLow[0]), 2 / (worldHigh[1] - worldLow[1]));
+  glUniform4f(sprites_.viewLocation, (low[0] + high[0]) / 2, (low[1] + high[1]) / 2, 2 / (high[0] - low[0]),
+              2 / (high[1] - low[1]));
   glUniform1f(sprites_.vScaleLocation, AtlasVScale());
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
   PointAttributes(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
   glDrawElements(
-      GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(command.firstIndex) * sizeof(std::uint32_t)));
+      GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(firstIndex) * sizeof(std::uint32_t)));
+}
+
+void GlRenderer::Release(Coverage& coverage) {
+  glDeleteTextures(1, &coverage.texture);
+  glDeleteBuffers(1, &coverage.quad);
+  glDeleteBuffers(1, &coverage.quadIndices);
+  coverage = {};
+}
+
+GlRenderer::Coverage& GlRenderer::CoverageFor(const DrawList& list, const DrawCommand& command, int width,
+                                              int height) {
+  const DrawBatch& batch = list.batches[command.batch - 1];
+  const float view[4] = {list.viewCentre.x, list.viewCentre.y, list.viewHalfSize.x, list.viewHalfSize.y};
+  const auto isSameView = [&](const Coverage& c) {
+    return std::equal(view, view + 4, c.view) && c.viewportWidth == width && c.viewportHeight == height;
+  };
+  const auto found = std::find_if(coverages_.begin(), coverages_.end(), [&](const Coverage& c) {
+    return c.batchId == batch.id && c.revision == batch.revision && c.firstIndex == command.firstIndex &&
+           c.indexCount == command.indexCount && isSameView(c);
+  });
+  if (found != coverages_.end()) {
+    found->frame = frame_;
+    return *found;
+  }
+  const BatchBuffers& buffers = BatchFor(batch);
+  const std::uint32_t first = command.firstIndex, count = command.indexCount;
+  const std::uint32_t headCount = std::min<std::uint32_t>(count, 3);
+  const std::uint64_t headHash = HashTriangles(batch, first, headCount, kHashSeed);
+
+  // A texture drawn for an older revision of the batch that holds the first of these triangles
+  // serves on, given the rest: the run it was drawn for is unchanged, or splats were added at its end.
+  for (Coverage& kept : coverages_) {
+    if (kept.batchId != batch.id || kept.revision == batch.revision || kept.texture == 0 ||
+        kept.indexCount > count || kept.headHash != headHash || !isSameView(kept)) {
+      continue;
+    }
+    const std::uint64_t keptHash =
+        HashTriangles(batch, first + headCount, kept.indexCount - headCount, headHash);
+    if (keptHash != kept.hash) {
+      continue;
+    }
+    const std::uint32_t added = count - kept.indexCount;
+    if (added > 0 &&
+        !kept.texels.Holds(PixelsOf(list, batch, first + kept.indexCount, added, width, height))) {
+      break;  // the run grew past the texture: drawn anew below
+    }
+    if (added > 0) {
+      DrawCoverage(kept, buffers, first + kept.indexCount, added, false);
+      ++stats_.coverageExtends;
+    }
+    kept.hash = HashTriangles(batch, first + kept.indexCount, added, keptHash);
+    kept.revision = batch.revision;
+    kept.firstIndex = first;
+    kept.indexCount = count;
+    kept.frame = frame_;
+    return kept;
+  }
+
+  // Drawn anew, into a coverage of its own: an older one of the batch may still serve another run.
+  Coverage& made = coverages_.emplace_back();
+  made.batchId = batch.id;
+  made.revision = batch.revision;
+  made.firstIndex = first;
+  made.indexCount = count;
+  made.headHash = headHash;
+  made.hash = HashTriangles(batch, first + headCount, count - headCount, headHash);
+  std::copy(view, view + 4, made.view);
+  made.viewportWidth = width;
+  made.viewportHeight = height;
+  made.frame = frame_;
+  // The triangles' bounds, widened to whole pixels so that the texture's texels are the target's
+  // pixels.
+  made.texels = PixelsOf(list, batch, first, count, width, height);
+  if (made.texels.IsEmpty()) {
+    return made;  // nothing inside the viewport: nothing to draw
+  }
+  const int size[2] = {width, height};
+  for (int axis = 0; axis < 2; ++axis) {
+    const float unitsPerPixel = 2 * view[2 + axis] / static_cast<float>(size[axis]);
+    const auto toWorld = [&](int pixel) {
+      return view[axis] + (static_cast<float>(pixel) - 0.5f * static_cast<float>(size[axis])) * unitsPerPixel;
+    };
+    made.worldLow[axis] = toWorld(made.texels.first[axis]);
+    made.worldHigh[axis] = toWorld(made.texels.last[axis]);
+  }
+  glGenTextures(1, &made.texture);
+  glBindTexture(GL_TEXTURE_2D, made.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, made.texels.last[0] - made.texels.first[0],
+               made.texels.last[1] - made.texels.first[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Texel for pixel: nearest, one level.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  DrawCoverage(made, buffers, first, count, true);
 
   // The quad that draws the texture over the same pixels.
-  const DrawVertex quad[4] = {{worldLow[0], worldLow[1], 0, 0},
-                              {worldHigh[0], worldLow[1], 1, 0},
-                              {worldHigh[0], worldHigh[1], 1, 1},
-                              {worldLow[0], worldHigh[1], 0, 1}};
+  const float* low = made.worldLow;
+  const float* high = made.worldHigh;
+  const DrawVertex quad[4] = {
+      {low[0], low[1], 0, 0}, {high[0], low[1], 1, 0}, {high[0], high[1], 1, 1}, {low[0], high[1], 0, 1}};
   const std::uint32_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
   glGenBuffers(1, &made.quad);
   glGenBuffers(1, &made.quadIndices);
@@ -412,14 +485,13 @@ void GlRenderer::DeleteUnused() {
     }
   }
   std::erase_if(batches_, [this](const BatchBuffers& buffers) { return buffers.frame != frame_; });
-  for (Coverage& coverage : coverages_) {
-    if (coverage.frame != frame_) {
-      glDeleteTextures(1, &coverage.texture);
-      glDeleteBuffers(1, &coverage.quad);
-      glDeleteBuffers(1, &coverage.quadIndices);
+  std::erase_if(coverages_, [this](Coverage& coverage) {
+    if (coverage.frame == frame_) {
+      return false;
     }
-  }
-  std::erase_if(coverages_, [this](const Coverage& coverage) { return coverage.frame != frame_; });
+    Release(coverage);
+    return true;
+  });
 }
 
 float GlRenderer::AtlasVScale() const {

@@ -18,7 +18,8 @@ struct RenderStats {
   std::size_t vertices = 0;  // streamed from the list's own buffers
   int batchUploads = 0;      // batches sent to the GPU (new or changed)
   int coverageDraws = 0;     // commands drawn from their coverage texture
-  int coverageRenders = 0;   // of those, the ones whose texture was (re)drawn in this frame
+  int coverageRenders = 0;   // of those, the ones whose texture was drawn anew in this frame
+  int coverageExtends = 0;   // of those, the ones whose texture got only the triangles added
   int textureHeight = 0;     // rows of the atlas texture now
 };
 
@@ -35,9 +36,13 @@ struct RenderStats {
 // target pixels and on the target's pixel grid, cleared to nothing; every frame then draws that
 // texture as one quad with the command's stencil state. Premultiplied "over" is associative, so the
 // picture is that of the triangles drawn one after the other (to within the texture's 8-bit
-// rounding), while a frame's fill no longer grows with the splats piled up. The texture is drawn
-// again when the batch's revision, the command's range, the view or the viewport's size changes, and
-// deleted after a frame that does not use it.
+// rounding), while a frame's fill no longer grows with the splats piled up. The texture is deleted
+// after a frame that does not use it, and drawn anew when the view or the viewport's size changes or
+// the command draws other triangles. A new revision of the batch costs no drawing where the command's
+// triangles are those the texture holds (another run of the batch changed: a floor splat painted
+// beside the walls' splats), and only the new ones where they begin with those and the rest lie
+// within the texture (a splat painted last in its run): checked by a hash of the triangles' vertices
+// in drawing order.
 class GlRenderer {
  public:
   // Throws GlError when the shader does not build or the atlas is larger than the driver allows.
@@ -63,14 +68,26 @@ class GlRenderer {
     unsigned vertices = 0, indices = 0;  // buffer objects
     std::uint64_t frame = 0;             // the last Submit that drew from it
   };
+  // Viewport pixels, columns [first[0], last[0]) and rows [first[1], last[1]) from the bottom.
+  struct PixelBox {
+    int first[2] = {}, last[2] = {};
+    bool IsEmpty() const { return last[0] <= first[0] || last[1] <= first[1]; }
+    bool Holds(const PixelBox& box) const {
+      return box.first[0] >= first[0] && box.first[1] >= first[1] && box.last[0] <= last[0] &&
+             box.last[1] <= last[1];
+    }
+  };
   // A command's triangles drawn into a texture, and the quad that draws the texture.
   struct Coverage {
     std::uint64_t batchId = 0, revision = 0;
     std::uint32_t firstIndex = 0, indexCount = 0;
-    float view[4] = {};  // the list's view centre and half size it was drawn for
+    std::uint64_t headHash = 0, hash = 0;  // of the first triangle's vertices, and of all of them
+    float view[4] = {};                    // the list's view centre and half size it was drawn for
     int viewportWidth = 0, viewportHeight = 0;
-    unsigned texture = 0;                // 0 when the triangles lie outside the viewport
-    unsigned quad = 0, quadIndices = 0;  // buffer objects: four vertices, six indices
+    unsigned texture = 0;                       // 0 when the triangles lie outside the viewport
+    PixelBox texels;                            // the viewport pixels the texture covers
+    float worldLow[2] = {}, worldHigh[2] = {};  // and their world rectangle
+    unsigned quad = 0, quadIndices = 0;         // buffer objects: four vertices, six indices
     std::uint64_t frame = 0;
   };
   // Commands of at least this many indices are drawn through a coverage texture.
@@ -85,6 +102,16 @@ class GlRenderer {
   // drawn into its texture if new or out of date. Leaves the coverage framebuffer bound when it
   // draws.
   Coverage& CoverageFor(const DrawList& list, const DrawCommand& command, int width, int height);
+  // The viewport pixels (whole ones, within the viewport) that indices [firstIndex, firstIndex +
+  // indexCount) of the batch cover, seen with the list's view in a viewport of `width` x `height`.
+  static PixelBox PixelsOf(const DrawList& list, const DrawBatch& batch, std::uint32_t firstIndex,
+                           std::uint32_t indexCount, int width, int height);
+  // Draws indices [firstIndex, firstIndex + indexCount) of the batch into the coverage's texture
+  // (cleared first when `isNew`), leaving the coverage framebuffer bound.
+  void DrawCoverage(const Coverage& coverage, const BatchBuffers& buffers, std::uint32_t firstIndex,
+                    std::uint32_t indexCount, bool isNew);
+  // Releases the coverage's texture and buffers.
+  static void Release(Coverage& coverage);
   // Releases the batches' buffers and the coverages the last Submit did not use.
   void DeleteUnused();
   // The atlas square's height over the atlas texture's.
