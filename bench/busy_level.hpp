@@ -9,7 +9,8 @@
 //
 // Splats, as SplatKinds says: a third each on the walls (along them, with the wall mask's order), on
 // the obstacles (children of them, with the body mask's order) and on the floor; or all on the walls.
-// Wall and obstacle splats are kSplatSize across, as the ball's contacts make them.
+// Wall and obstacle splats are kSplatSize across, and wall and floor splats at the ball's depth, as
+// the ball's contacts make them.
 
 #include <benchmark/benchmark.h>
 
@@ -175,6 +176,8 @@ class BusyLevel {
     SceneObject* obstacles = engine.Find("Obstacles");
     Random& random = engine.GetRandom();
     const float w = engine.MainCamera()->VisibleWidth() / 2, h = engine.MainCamera()->VisibleHeight() / 2;
+    // At the ball's depth, as its contacts make them: the splats it paints later join the same run.
+    const float z = engine.Find("Player")->Position().z;
     for (int i = 0; i < count; ++i) {
       const int kind = kinds == SplatKinds::Walls ? 0 : i % 3;
       SceneObject* splat = nullptr;
@@ -184,7 +187,7 @@ class BusyLevel {
         SceneObject& onWall = *walls[static_cast<std::size_t>(i / 3) % walls.size()];
         const Vec2 at = onWall.Position().xy();
         const bool isSide = std::abs(at.x) > std::abs(at.y);
-        const Vec3 p = isSide ? Vec3{at.x, random.Range(-h, h), 0} : Vec3{random.Range(-w, w), at.y, 0};
+        const Vec3 p = isSide ? Vec3{at.x, random.Range(-h, h), z} : Vec3{random.Range(-w, w), at.y, z};
         splat = &Instantiate(engine, wall, p, 0, colorSplats);
         splat->SetTag("WallColorSplat");
         splat->SetLocalScale({kSplatSize, kSplatSize, kSplatSize});
@@ -205,7 +208,7 @@ class BusyLevel {
           order = mask->frontSortingOrder;
         }
       } else {
-        splat = &Instantiate(engine, floor, {random.Range(-w, w), random.Range(-h, h), 0}, 0, colorSplats);
+        splat = &Instantiate(engine, floor, {random.Range(-w, w), random.Range(-h, h), z}, 0, colorSplats);
       }
       if (auto* sprite = splat->Get<SpriteRenderer>()) {
         sprite->SetSortingOrder(order);
