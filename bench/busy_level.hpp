@@ -57,6 +57,10 @@ class BusyLevel {
     for (int i = 0; i < 70; ++i) {  // past the first second: the ball accepts presses
       session_.Frame();
     }
+    // Found once: the checks between measured frames walk no scene.
+    if (SceneObject* ball = engine.Find("Player")) {
+      ball_ = ball->Ref();
+    }
     // The press and a first drag come before the splats: a spawn clears the floor splats and, later,
     // the obstacle ones.
     spawn_ = support::AimFromSpawnArea(session_, {0.6f, 1.4f});
@@ -85,7 +89,7 @@ class BusyLevel {
 
   // The ball is in the field, flying.
   bool InFlight() {
-    const SceneObject* ball = GetEngine().Find("Player");
+    const SceneObject* ball = ball_.Get();
     return ball != nullptr && ball->Get<Rigidbody2D>()->Velocity() != Vec2{0, 0};
   }
   // Skips the benchmark with an error unless it holds what it says: the ball in flight (Flying) and,
@@ -145,8 +149,7 @@ class BusyLevel {
   void BoxTheBallIn() {
     Engine& engine = session_.GetEngine();
     support::BoxTheFieldIn(engine);
-    support::Launch(*engine.Find("Player"), {0.1f, -2.6f},
-                    {0.6f * support::kBallSpeed, 0.8f * support::kBallSpeed});
+    support::Launch(*ball_.Get(), {0.1f, -2.6f}, {0.6f * support::kBallSpeed, 0.8f * support::kBallSpeed});
   }
 
   // The children of "ColorSplats" and of the obstacles: the splats and what the obstacles hold.
@@ -177,7 +180,7 @@ class BusyLevel {
     Random& random = engine.GetRandom();
     const float w = engine.MainCamera()->VisibleWidth() / 2, h = engine.MainCamera()->VisibleHeight() / 2;
     // At the ball's depth, as its contacts make them: the splats it paints later join the same run.
-    const float z = engine.Find("Player")->Position().z;
+    const float z = ball_.Get()->Position().z;
     for (int i = 0; i < count; ++i) {
       const int kind = kinds == SplatKinds::Walls ? 0 : i % 3;
       SceneObject* splat = nullptr;
@@ -225,6 +228,7 @@ class BusyLevel {
   }
 
   GameSession session_;
+  ObjectRef ball_;  // "Player"
   Play play_;
   Vec2 spawn_;
   float aimDegrees_ = 0;

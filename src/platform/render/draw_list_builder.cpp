@@ -257,40 +257,36 @@ bool DrawListBuilder::CollectCached(Engine& engine, const SceneObject& object, c
                              cache.parentZScale == parentZScale;
   // A subtree that holds one of these is not cached itself: the one inside is.
   isCacheable_ = false;
-  if (isSameSubtree) {
-    if (cache.isCacheable) {
-      cache.isSteady = true;
-      UseCache(cache, sceneIndex_);
-      sceneIndex_ += cache.sceneIndices;
-      return true;
-    }
-    if (cache.isTried) {
-      return false;  // holds what cannot be cached
-    }
-  } else if (!cache.isSteady) {
-    // New, or changed in two builds running: walked as usual this time, and cached only once it
-    // stays as it is for a build.
+  if (isSameSubtree && cache.isCacheable) {
+    cache.isSteady = true;
+    UseCache(cache, sceneIndex_);
+    sceneIndex_ += cache.sceneIndices;
+    return true;
+  }
+  if (isSameSubtree && cache.isTried) {
+    return false;  // holds what cannot be cached
+  }
+  if (!isSameSubtree) {
     cache.object = object.Ref();
     cache.revision = object.SubtreeRevision();
     cache.parentToWorld = parentToWorld;
     cache.parentZ = parentZ;
     cache.parentZScale = parentZScale;
-    cache.isCacheable = false;
-    cache.isTried = false;
-    const std::size_t firstItem = world_.size();
-    CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
-    Reserve(cache, firstItem);
-    return true;
+    if (!cache.isSteady) {
+      // New, or changed in two builds running: walked as usual this time, and cached only once it
+      // stays as it is for a build.
+      cache.isCacheable = false;
+      cache.isTried = false;
+      const std::size_t firstItem = world_.size();
+      CollectObject(engine, object, parentToWorld, parentZ, parentZScale);
+      Reserve(cache, firstItem);
+      return true;
+    }
   }
   // Changed after serving unchanged (made again at once), or unchanged for a build since it was
   // walked: walked as usual, and kept if it can be.
   cache.isSteady = false;
-  cache.object = object.Ref();
   cache.isTried = true;
-  cache.revision = object.SubtreeRevision();
-  cache.parentToWorld = parentToWorld;
-  cache.parentZ = parentZ;
-  cache.parentZScale = parentZScale;
   const std::size_t firstItem = world_.size(), firstOverlay = overlay_.size();
   const std::uint32_t firstScene = sceneIndex_;
   isCacheable_ = true;
